@@ -16,13 +16,21 @@
 #   - a file that cannot share a unit opts out:
 #       set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # Which files share a batch changes as files are added, so check a whole
-# folder at once: -DVF_UNITY_BATCH_SIZE=0 makes each target a single unit.
+# folder at once: -DVF_UNITY_BATCH_SIZE=0 -DVF_TEST_UNITY_BATCH_SIZE=0 makes
+# each target a single unit.
 # -DVF_UNITY_BUILD=OFF compiles every file by itself, for quick edit-build
 # cycles on a few files; CI and the default build use batches.
+# vf_unity_build(<target> [TEST]): TEST, a test program compiled without
+# optimisation, batched by VF_TEST_UNITY_BATCH_SIZE.
 function(vf_unity_build target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
   if(VF_UNITY_BUILD)
+    set(batch ${VF_UNITY_BATCH_SIZE})
+    if(ARG_TEST)
+      set(batch ${VF_TEST_UNITY_BATCH_SIZE})
+    endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${VF_UNITY_BATCH_SIZE})
+                          UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
 endfunction()
 
@@ -59,7 +67,7 @@ function(vf_test sub)
   if(NOT VF_OPTIMIZE_TEST_CODE AND NOT ARG_OPTIMIZED)
     target_compile_options(${exe} PRIVATE -O0)
   endif()
-  vf_unity_build(${exe})
+  vf_unity_build(${exe} TEST)
   gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -130,8 +130,8 @@ void TColorGlyphs::DrawOnBitmap(TCanvas& aCanvas, const TOutlineDrawOptions& aOp
 namespace vf {
 
 void TGlyphContainer::ConvertCOLRtoMono() {
-  for (int32_t l = 0; l < fLayers->Count(); ++l) {
-    TOutlineBase& outline = (*fLayers)[l].Outline();
+  for (int32_t l = 0; l < Layers().Count(); ++l) {
+    TOutlineBase& outline = Layers()[l].Outline();
     outline.Clear();
     for (int32_t i = 0; i < ColorLayerCount(); ++i)
       if (TGlyphContainer* layerGlyph = fColorGlyphs.Get()->Items(i).fGlyph)

@@ -391,7 +391,9 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
     const TGlyphContainerStates s = g->States();
     if (s.Contains(GS::gsNew)) usage = recalcTypes = true;
     if (s.Contains(GS::gsPropertyChanged) || s.Contains(GS::gsAnchorChanged)) usage = autoAttach = recalcTypes = true;
-    if (g->Layers().CalcCombinedStates().Contains(TLayerState::lsOutlineChanged)) usage = autoAttach = true;
+    if (TGlyphLayers* layers = g->LayersIfMade();
+        layers && layers->CalcCombinedStates().Contains(TLayerState::lsOutlineChanged))
+      usage = autoAttach = true;
   }
   if (usage) {
     // One name dictionary for the type calculation and the attachment,
@@ -415,15 +417,17 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
   for (const auto& g : fItems) {
     TGlyphContainer* glyph = g.get();
     const TGlyphContainerStates s = glyph->States();
-    const TLayerStates l = glyph->Layers().CalcCombinedStates();
+    // A glyph whose layer list was never made has no layer states to report.
+    TGlyphLayers* layers = glyph->LayersIfMade();
+    const TLayerStates l = layers ? layers->CalcCombinedStates() : TLayerStates{};
     bool members = glyph->HasColorMemberChanges();
-    for (int32_t i = 0; !members && i < glyph->Layers().Count(); ++i)
-      members = glyph->Layers()[i].Outline().HasMemberChanges();
+    for (int32_t i = 0; layers && !members && i < layers->Count(); ++i)
+      members = (*layers)[i].Outline().HasMemberChanges();
     if (s.Contains(GS::gsNew)) {
       inserted.push_back(glyph);
     } else {
       if (members || l.Contains(TLayerState::lsOutlineChanged)) {
-        glyph->Layers().InvalidateInstance();
+        if (layers) layers->InvalidateInstance();
         changed.push_back(glyph);
       } else if (s.Contains(GS::gsAnchorChanged)) {
         changed.push_back(glyph);
@@ -511,7 +515,9 @@ void TFontContainer::ProcessLinkedMetrics() {
     processed = false;
     for (const auto& g : fItems) {
       if (!g->States().Contains(GS::gsChanging)) continue;
-      if (g->Layers().HasChangingDependancy().Contains(GS::gsChanging)) continue;
+      if (const TGlyphLayers* layers = g->LayersIfMade();
+          layers && layers->HasChangingDependancy().Contains(GS::gsChanging))
+        continue;
       const bool members = g->HasMemberChanges();
       if (members)
         for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].Outline().Changed();
@@ -565,7 +571,7 @@ TGlyphContainer* TFontContainer::AddCharacterEx(int32_t aCodepoint) {
 
 bool TFontContainer::HasDependancy(int32_t aGlyphIndex) {
   for (const auto& g : fItems)
-    if (g->Layers().UsesGlyph(aGlyphIndex)) return true;
+    if (TGlyphLayers* layers = g->LayersIfMade(); layers && layers->UsesGlyph(aGlyphIndex)) return true;
   return false;
 }
 

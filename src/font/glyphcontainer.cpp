@@ -1,6 +1,7 @@
 #include "font/glyphcontainer.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,7 @@ TGlyphContainer* ComponentGlyph(const TOutlineElement* aElement) {
 }  // namespace
 
 TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainer, bool aTemp)
-    : fLayers(std::make_unique<TGlyphLayers>(this)), fFontContainer(aFontContainer) {
+    : fFontContainer(aFontContainer) {
   if (!aTemp) fStates.Include(GS::gsNew);
 }
 
@@ -53,6 +54,12 @@ TGlyphContainer::~TGlyphContainer() {
     colors->fOnSelectionChange = nullptr;
   }
   if (TTagObject* tag = fTagObject.Get()) tag->fOnChange = nullptr;
+}
+
+TGlyphLayers& TGlyphContainer::MakeLayers() const {
+  // Under the glyph's lock, so that threads asking at once share one list.
+  const std::lock_guard<std::mutex> lock(AddressLock(this));
+  return fLayers.Need([this] { return std::make_unique<TGlyphLayers>(const_cast<TGlyphContainer*>(this)); });
 }
 
 TAnchorSelection& TGlyphContainer::GetAnchorSelection() const {
@@ -69,7 +76,7 @@ TColorGlyphs& TGlyphContainer::ColorGlyphs() const {
     auto colors = std::make_unique<TColorGlyphs>();
     TGlyphContainer* self = const_cast<TGlyphContainer*>(this);
     colors->fOnChange = [self](TColorGlyphs&) { self->TypePropertyChanged(); };
-    colors->fOnSelectionChange = [self](TColorGlyphs&) { self->fLayers->ColorSelectionChanged(); };
+    colors->fOnSelectionChange = [self](TColorGlyphs&) { self->Layers().ColorSelectionChanged(); };
     return colors;
   });
 }
@@ -124,7 +131,7 @@ void TGlyphContainer::TagPropertyChanged() { MarkState(GS::gsTagChanged); }
 void TGlyphContainer::ResetStates() {
   fStates.Clear();
   if (TColorGlyphs* colors = fColorGlyphs.Get()) colors->ResetStates();
-  fLayers->ResetStates();
+  if (TGlyphLayers* layers = LayersIfMade()) layers->ResetStates();
 }
 
 void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerFlags aLeave) {
@@ -150,7 +157,7 @@ bool TGlyphContainer::HasMemberChanges() {
   if (fStates.Contains(GS::gsOutlineChanged)) return true;
   if (fStates.Contains(GS::gsProcessedOutlineChanged)) return false;
   fStates.Include(GS::gsProcessedOutlineChanged);
-  if (fLayers->HasMemberChanges()) {
+  if (TGlyphLayers* layers = LayersIfMade(); layers && layers->HasMemberChanges()) {
     fStates.Include(GS::gsOutlineChanged);
     return true;
   }
@@ -161,7 +168,7 @@ bool TGlyphContainer::HasChangedDependancy() {
   if (fStates.Contains(GS::gsChanged)) return true;
   if (fStates.Contains(GS::gsProcessedChanged)) return false;
   fStates.Include(GS::gsProcessedChanged);
-  if (fLayers->HasChangedDependancy()) {
+  if (TGlyphLayers* layers = LayersIfMade(); layers && layers->HasChangedDependancy()) {
     fStates.Include(GS::gsChanged);
     return true;
   }
@@ -202,13 +209,13 @@ void TGlyphContainer::ClearExpressions() {
 void TGlyphContainer::SetOTType(TGlyphOpenTypeType aValue) {
   fOTType = aValue;
   TypePropertyChanged();
-  fLayers->InvalidateCompatibility();
+  if (TGlyphLayers* layers = LayersIfMade()) layers->InvalidateCompatibility();
 }
 
 void TGlyphContainer::SetLigaCompCount(int32_t aValue) {
   fLigaCompCount = aValue;
   TypePropertyChanged();
-  fLayers->InvalidateCompatibility();
+  if (TGlyphLayers* layers = LayersIfMade()) layers->InvalidateCompatibility();
 }
 
 void TGlyphContainer::SetExportOptions(TGlyphExportOptions aValue) {
@@ -320,7 +327,7 @@ double TGlyphContainer::DefaultMasterHorDiff() {
 }
 
 TOutlineMetrics* TGlyphContainer::DefaultMetrics() const {
-  TGlyphLayerMaster* layer = fLayers->DefaultMaster();
+  TGlyphLayerMaster* layer = Layers().DefaultMaster();
   return layer ? &layer->Metrics() : nullptr;
 }
 
@@ -426,7 +433,7 @@ void TGlyphContainer::AssignPropertiesVX14(TGlyphContainer& aSource) {
   fExpressions = aSource.fExpressions;
 }
 
-void TGlyphContainer::AssignLayersVX14(TGlyphContainer& aSource) { fLayers->AssignStored(*aSource.fLayers); }
+void TGlyphContainer::AssignLayersVX14(TGlyphContainer& aSource) { Layers().AssignStored(aSource.Layers()); }
 
 void TGlyphContainer::AssignColorsVX14(TGlyphContainer& aSource) {
   ClearColorGlyphs();
@@ -445,18 +452,22 @@ void TGlyphContainer::AssignColorsVX14(TGlyphContainer& aSource) {
 
 TFontAccess* TGlyphContainer::GetFontAccess() const { return fFontContainer; }
 
-TOutlineBase* TGlyphContainer::MainOutline() { return fLayers->MainOutline(); }
+TOutlineBase* TGlyphContainer::MainOutline() {
+  TGlyphLayers* layers = LayersIfMade();
+  return layers ? layers->MainOutline() : nullptr;
+}
 
 const TBaseLayer* TGlyphContainer::LayerOrDefault(const TBaseLayer* aBaseLayer) const {
-  if (aBaseLayer || fLayers->Count() == 0) return aBaseLayer;
-  TGlyphLayerMaster* main = fLayers->DefaultMaster();
+  const TGlyphLayers* layers = LayersIfMade();
+  if (aBaseLayer || !layers || layers->Count() == 0) return aBaseLayer;
+  TGlyphLayerMaster* main = layers->DefaultMaster();
   return main ? main->GetBaseLayer() : nullptr;
 }
 
 std::shared_ptr<TOutlineBase> TGlyphContainer::OutlineAtLayer(const TBaseLayer* aBaseLayer) {
   const TBaseLayer* layer = LayerOrDefault(aBaseLayer);
   if (!layer) return nullptr;
-  std::shared_ptr<TLayerInstance> instance = fLayers->InstanceNeededEx(layer);
+  std::shared_ptr<TLayerInstance> instance = Layers().InstanceNeededEx(layer);
   if (!instance) return nullptr;
   TOutlineBase* outline = &instance->Layer().Outline();
   return std::shared_ptr<TOutlineBase>(instance, outline);
@@ -477,11 +488,14 @@ std::string TGlyphContainer::ToFormula() {
 }
 
 bool TGlyphContainer::UsesGlyph(int32_t aGlyphIndex) {
-  return aGlyphIndex == fGlyphIndex || fLayers->UsesGlyph(aGlyphIndex);
+  if (aGlyphIndex == fGlyphIndex) return true;
+  TGlyphLayers* layers = LayersIfMade();
+  return layers && layers->UsesGlyph(aGlyphIndex);
 }
 
 void TGlyphContainer::CollectMasters(TFontMasterReferenceList& aFontMasters) {
-  for (int32_t i = 0; i < fLayers->Count(); ++i) aFontMasters.AddUnique((*fLayers)[i].Master());
+  if (TGlyphLayers* layers = LayersIfMade())
+    for (int32_t i = 0; i < layers->Count(); ++i) aFontMasters.AddUnique((*layers)[i].Master());
 }
 
 // --- TLayerGlyph
@@ -556,13 +570,14 @@ TCompositeLayoutFont* TGlyphContainer::CompositeLayoutFont() {
 void TGlyphContainer::UpdateLinkedMetrics() {
   if (fStates.Contains(GS::gsProcessedLinkedMetrics)) return;
   SetStates({GS::gsProcessedLinkedMetrics}, {GS::gsChanging});
-  for (int32_t i = 0; i < fLayers->Count(); ++i) (*fLayers)[i].Metrics().UpdateLinkedMetrics();
+  if (TGlyphLayers* layers = LayersIfMade())
+    for (int32_t i = 0; i < layers->Count(); ++i) (*layers)[i].Metrics().UpdateLinkedMetrics();
 }
 
 std::shared_ptr<TOutlineMetrics> TGlyphContainer::MetricsAtLayer(const TBaseLayer* aBaseLayer) {
   const TBaseLayer* layer = LayerOrDefault(aBaseLayer);
   if (!layer) return nullptr;
-  std::shared_ptr<TLayerInstance> instance = fLayers->InstanceNeededEx(layer);
+  std::shared_ptr<TLayerInstance> instance = Layers().InstanceNeededEx(layer);
   if (!instance) return nullptr;
   TOutlineMetrics* metrics = &instance->Layer().Metrics();
   return std::shared_ptr<TOutlineMetrics>(instance, metrics);
@@ -587,7 +602,7 @@ bool MemberAdvanceWidth(const TCompositeMember& aMember, int32_t& aWidth) {
 }  // namespace
 
 void TGlyphContainer::SetUseMetricsExpressions() {
-  TGlyphLayerMaster* layer = fLayers->DefaultMaster();
+  TGlyphLayerMaster* layer = Layers().DefaultMaster();
   if (!layer || layer->Outline().NumberOfComponentsElements() == 0) return;
   const TOutlineComponents& members = layer->Outline().Elements().OutlineComponents();
   const TCompositeMember& first = *members[0];
@@ -602,7 +617,7 @@ void TGlyphContainer::SetUseMetricsExpressions() {
 }
 
 void TGlyphContainer::UpdateUseMyMetrics() {
-  TGlyphLayerMaster* layer = fLayers->DefaultMaster();
+  TGlyphLayerMaster* layer = Layers().DefaultMaster();
   if (!layer) return;
   const TOutlineComponents& members = layer->Outline().Elements().OutlineComponents();
   for (int32_t i = 0; i < members.Count(); ++i) members[i]->UseMetrics = false;
@@ -622,8 +637,8 @@ bool TGlyphContainer::SameAdvanceInEveryMaster(const TCompositeMember& aMember) 
   // at every location, so the flag needs equal advances in every master.
   TGlyphLayers* memberLayers = aMember.fGlyph ? aMember.fGlyph->GlyphLayers() : nullptr;
   if (!memberLayers) return false;
-  for (int32_t k = 0; k < fLayers->Count(); ++k) {
-    const TGlyphLayerMaster& own = (*fLayers)[k];
+  for (int32_t k = 0; k < Layers().Count(); ++k) {
+    const TGlyphLayerMaster& own = Layers()[k];
     const TGlyphLayerMaster* other = memberLayers->FindByMaster(own.Master());
     if (!other || other->Metrics().IntValueAW() != own.Metrics().IntValueAW())
       return false;

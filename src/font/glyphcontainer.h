@@ -71,7 +71,15 @@ public:
   bool fHasValidationIssues = false;
 
   TFontContainer* FontContainer() const { return fFontContainer; }
-  TGlyphLayers& Layers() const { return *fLayers; }
+  // The layer list is made on first use (from any thread, exactly once): a
+  // glyph nothing gave a layer yet holds none, and answers as an empty list.
+  TGlyphLayers& Layers() const {
+    if (TGlyphLayers* layers = fLayers.Get()) return *layers;
+    return MakeLayers();
+  }
+  // The layer list when it was made, else nullptr; for the walks over every
+  // glyph that only ask (states, dependencies), which must not make it.
+  TGlyphLayers* LayersIfMade() const { return fLayers.Get(); }
   // The colour layers, tag, anchor selection and SVG colour document (the
   // glyph's SVG table entry) are made on first use; until then the glyph
   // answers as if it had empty ones.
@@ -239,7 +247,7 @@ public:
   void CollectMasters(TFontMasterReferenceList& aFontMasters) override;
   bool AutoAttach() const override { return fAutoAttach; }
   bool UsedByMarked() const override { return fFlags.Contains(TGlyphContainerFlag::gfUsedBy); }
-  TGlyphLayers* GlyphLayers() override { return fLayers.get(); }
+  TGlyphLayers* GlyphLayers() override { return &Layers(); }
 
   // --- TLayerGlyph
   TGlyphAccess* LayerGlyphAccess() override { return this; }
@@ -347,7 +355,9 @@ private:
   void SaveTagToStream(TStream& aStream) const;
   void LoadTagFromStream(TStream& aStream);
 
-  std::unique_ptr<TGlyphLayers> fLayers;
+  TGlyphLayers& MakeLayers() const;
+
+  TLazyPart<TGlyphLayers> fLayers;
   TLazyPart<TAnchorSelection> fAnchorSelection;
   TLazyPart<TColorGlyphs> fColorGlyphs;
   TFontContainer* fFontContainer;

@@ -114,7 +114,7 @@ void TGlyphContainer::SaveGlyphToStreamVX14(TStream& aStream) {
   WriteBoolean(aStream, fAutoAttach);
   SaveExpressionsToStream(aStream);
   PatchInteger(aStream, start + 4, Distance(start, aStream.Position()));
-  fLayers->SaveToStreamVX14(aStream);
+  Layers().SaveToStreamVX14(aStream);
   PatchInteger(aStream, start + 8, Distance(start, aStream.Position()));
   SaveColorDataToStream(aStream);
   ColorSVGDocumentToStreamEx(aStream);
@@ -143,7 +143,7 @@ void TGlyphContainer::LoadGlyphFromStreamVX14(TStream& aStream, int32_t aVersion
   SetAutoAttach(ReadBoolean(aStream));
   if (aVersion > 5) LoadExpressionsFromStream(aStream);
   aStream.SetPosition(start + layersOffset);
-  fLayers->LoadGlyphFromStreamVX14(aStream, static_cast<uint32_t>(aVersion));
+  Layers().LoadGlyphFromStreamVX14(aStream, static_cast<uint32_t>(aVersion));
   aStream.SetPosition(start + colorOffset);
   if (aVersion > 7)
     LoadColorDataFromStream(aStream);
@@ -298,7 +298,7 @@ void TGlyphContainer::SaveInstanceToUniversalStream(TStream& aStream, const TBas
   PatchInteger(aStream, start, Distance(start, aStream.Position()));
   const TBaseLayer* layer = LayerOrDefault(aBaseLayer);
   if (!layer) RaiseError("The glyph %s has no layer to write", {fName});
-  std::unique_ptr<TLayerInstance> instance = fLayers->InstanceNeededEx(layer);
+  std::unique_ptr<TLayerInstance> instance = Layers().InstanceNeededEx(layer);
   instance->Layer().SaveToUniversalStream(aStream);
   PatchInteger(aStream, start + 4, Distance(start, aStream.Position()));
   if (fFontContainer)
@@ -320,8 +320,8 @@ void TGlyphContainer::LoadInstanceFromUniversalStream(TStream& aStream, TFontMas
                {layerOffset, anchorOffset, available});
   if (!aBaseLayer) RaiseError("Glyph instance: no master to read %s into", {fName});
   // What the block replaces, kept to be put back when the block is damaged.
-  const bool existed = fLayers->FindByMaster(aBaseLayer) != nullptr;
-  TGlyphLayerMaster& layer = fLayers->ForceMaster(aBaseLayer, false);
+  const bool existed = Layers().FindByMaster(aBaseLayer) != nullptr;
+  TGlyphLayerMaster& layer = Layers().ForceMaster(aBaseLayer, false);
   TMemoryStream oldLayer, oldAnchors;
   const bool anchors = aGlyphPropertyFlags.Contains(GP::gpAnchors) && fFontContainer;
   if (existed) layer.SaveToStreamVX14(oldLayer);
@@ -338,7 +338,7 @@ void TGlyphContainer::LoadInstanceFromUniversalStream(TStream& aStream, TFontMas
       oldLayer.SetPosition(0);
       layer.LoadFromStreamVX14(oldLayer, cGlyphRecordVersion);
     } else {
-      fLayers->DeleteMaster(aBaseLayer);
+      Layers().DeleteMaster(aBaseLayer);
     }
     if (anchors) {
       oldAnchors.SetPosition(0);
@@ -402,7 +402,7 @@ void TGlyphContainer::LoadPropertiesFromStreamVX13(TStream& aStream, int32_t aVe
 }
 
 void TGlyphContainer::LoadGlyphOutlineFromProjectStreamVX13(TStream& aStream, int32_t aVersion) {
-  TGlyphLayerMaster* layer = fLayers->DefaultMaster();
+  TGlyphLayerMaster* layer = Layers().DefaultMaster();
   if (!layer) RaiseError("The glyph %s has no default layer to read its outline into", {fName});
   layer->Outline().LoadFromProjectStream(aStream, static_cast<uint32_t>(aVersion));
   layer->Selection().Clear();

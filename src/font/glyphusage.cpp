@@ -31,8 +31,9 @@ bool HasComponents(const TOutlineBase& aOutline) { return aOutline.HasComposites
 // --- glyph
 
 bool TGlyphContainer::ContainsMarkedComponent() {
-  for (int32_t l = 0; l < fLayers->Count(); ++l) {
-    const TOutlineBase& outline = (*fLayers)[l].Outline();
+  const TGlyphLayers* layers = LayersIfMade();
+  for (int32_t l = 0; layers && l < layers->Count(); ++l) {
+    const TOutlineBase& outline = (*layers)[l].Outline();
     if (!outline.HasComposites()) continue;
     for (int32_t i = 0; i < outline.Elements().Count(); ++i)
       if (const TOutlineComponent* component = outline.Elements()[i]->AsComponent())
@@ -51,13 +52,13 @@ void TGlyphContainer::DoPositionGlyphMembers() {
   if (fStates.Contains(GS::gsAutoAttachProcessed)) return;
   SetStates({GS::gsPropertyChanged, GS::gsAutoAttachProcessed}, {});
   if (!fFontContainer) {
-    fLayers->DoPositionGlyphMembers();
+    Layers().DoPositionGlyphMembers();
     return;
   }
   TGlyphAnchors& anchors = fFontContainer->GlyphAnchors();
   anchors.LockAnchors(this, true);
   try {
-    fLayers->DoPositionGlyphMembers();
+    Layers().DoPositionGlyphMembers();
   } catch (...) {
     anchors.LockAnchors(this, false);
     throw;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/objectex.h"
 
 namespace vf {
@@ -26,6 +27,7 @@ class TStream;
 
 class TOTGPOSAnchor : public TObjectEx {
 public:
+  VF_BULK_ALLOCATED
   static constexpr uint8_t cFlagLocked = 0x01;        // moves and transforms leave it alone
   static constexpr uint8_t cFlagUsedByOther = 0x02;   // another glyph uses it
   static constexpr uint8_t cFlagAutoAttached = 0x04;  // attached automatically

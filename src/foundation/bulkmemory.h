@@ -38,6 +38,26 @@ void BulkFree(void* aPiece) noexcept;
   static void* operator new(size_t aBytes) { return ::vf::BulkAllocate(aBytes); } \
   static void operator delete(void* aPiece) noexcept { ::vf::BulkFree(aPiece); }
 
+// An allocator for the containers of long-lived objects made in bulk (the
+// layer list of each glyph of a font): their storage comes from bulk memory
+// too, so a font of tens of thousands of glyphs makes no heap call a glyph.
+template <class T>
+struct TBulkAllocator {
+  using value_type = T;
+  TBulkAllocator() = default;
+  template <class U>
+  TBulkAllocator(const TBulkAllocator<U>&) noexcept {}
+  T* allocate(size_t aCount) {
+    static_assert(alignof(T) <= 8, "bulk memory aligns for 8 bytes at most");
+    return static_cast<T*>(BulkAllocate(aCount * sizeof(T)));
+  }
+  void deallocate(T* aPiece, size_t) noexcept { BulkFree(aPiece); }
+  template <class U>
+  bool operator==(const TBulkAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 // The deleter of an array of trivially destructible values in bulk memory.
 struct TBulkDeleter {
   void operator()(void* aPiece) const noexcept { BulkFree(aPiece); }

@@ -13,10 +13,21 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace vf {
+
+// The lock a part that must be made exactly once (a pending outline's
+// elements, a glyph's layer list) is made under: one of 64, picked by the
+// owner's address, so that threads making parts of different owners seldom
+// wait. Nothing holds one of them while it takes another.
+inline std::mutex& AddressLock(const void* aOwner) {
+  static std::array<std::mutex, 64> locks;
+  return locks[(reinterpret_cast<uintptr_t>(aOwner) >> 6) % locks.size()];
+}
 
 template <class T>
 class TLazyPart {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <initializer_list>
 
 #include "fontdata/opentypetags.h"
@@ -18,15 +20,13 @@ bool IsPlaceholder(uint32_t aTag) { return IsPlaceholderTag(OTTagToTag(aTag)); }
 
 bool SameParams(TOpenTypeFeature& a, TOpenTypeFeature& b) { return a.fFeatureParams.Bytes() == b.fFeatureParams.Bytes(); }
 
-// One anchor list as numbers: a null anchor, or its two coordinates.
-std::vector<int64_t> AnchorValues(const TOTGPOSAnchorList& aList) {
-  std::vector<int64_t> values;
-  values.reserve(static_cast<size_t>(aList.Count()));
+// One anchor list as numbers, appended to aValues: a null anchor, or its
+// two coordinates.
+void AppendAnchorValues(const TOTGPOSAnchorList& aList, std::vector<int64_t>& aValues) {
   for (int i = 0; i < aList.Count(); ++i) {
     const TOTGPOSAnchor* a = aList.FindAnchor(i);
-    values.push_back(AnchorExists(a) ? (int64_t{a->fXCoord} << 16 | uint16_t(a->fYCoord)) : INT64_MIN);
+    aValues.push_back(AnchorExists(a) ? (int64_t{a->fXCoord} << 16 | uint16_t(a->fYCoord)) : INT64_MIN);
   }
-  return values;
 }
 
 // The names that the mark anchors of these code points give a class not
@@ -285,6 +285,12 @@ void TOpenTypeFeatureSetOptimizer::CleanClasses() {
 
 // --- anchor classes
 
+namespace {
+
+const auto ByGlyph = [](const auto& a, const auto& b) { return std::less<const void*>()(a.Glyph, b.Glyph); };
+
+}  // namespace
+
 TOpenTypeFeatureSetOptimizer::TAnchorIndex TOpenTypeFeatureSetOptimizer::BuildAnchorIndex(TGlyphAnchors& aAnchors) const {
   TAnchorIndex index;
   TLayerDesignSpace& design = aAnchors.DesignSpace();
@@ -296,10 +302,25 @@ TOpenTypeFeatureSetOptimizer::TAnchorIndex TOpenTypeFeatureSetOptimizer::BuildAn
       const TVarAnchorSet& set = sets[k];
       if (!set.AnchorClass() || set.AnchorClass()->fIsCursive) continue;
       const TVarAnchorLayerPrimary* entry = layer ? set.Layers().FindByLayer(layer) : nullptr;
-      index[set.AnchorClass()].Sides[set.Mark() ? 1 : 0][container.Glyph()] =
-          entry ? AnchorValues(entry->Anchors()) : std::vector<int64_t>{};
+      const auto first = static_cast<uint32_t>(index.Values.size());
+      if (entry) AppendAnchorValues(entry->Anchors(), index.Values);
+      index.Classes[set.AnchorClass()].Sides[set.Mark() ? 1 : 0].push_back(
+          {container.Glyph(), first, static_cast<uint32_t>(index.Values.size() - first)});
     }
   }
+  // By glyph; of a glyph listed twice for a class and side the later
+  // entry holds.
+  for (auto& [anchorClass, anchors] : index.Classes)
+    for (auto& side : anchors.Sides) {
+      std::stable_sort(side.begin(), side.end(),
+                       ByGlyph);
+      auto out = side.begin();
+      for (auto it = side.begin(); it != side.end(); ++it) {
+        if (std::next(it) != side.end() && std::next(it)->Glyph == it->Glyph) continue;
+        *out++ = *it;
+      }
+      side.erase(out, side.end());
+    }
   return index;
 }
 
@@ -309,19 +330,29 @@ TOpenTypeFeatureSetOptimizer::TAnchorIndex TOpenTypeFeatureSetOptimizer::BuildAn
 bool TOpenTypeFeatureSetOptimizer::MayMerge(const TAnchorClass& aOld, const TAnchorClass& aNew,
                                             const TAnchorIndex& aIndex) {
   if (aOld.fIsCursive || aNew.fIsCursive) return false;
-  const auto oldIt = aIndex.find(&aOld), newIt = aIndex.find(&aNew);
-  if (oldIt == aIndex.end() || newIt == aIndex.end()) return false;
+  const auto oldIt = aIndex.Classes.find(&aOld), newIt = aIndex.Classes.find(&aNew);
+  if (oldIt == aIndex.Classes.end() || newIt == aIndex.Classes.end()) return false;
+  const auto sameValues = [&](const TGlyphAnchorValues& a, const TGlyphAnchorValues& b) {
+    return a.Count == b.Count && std::equal(aIndex.Values.begin() + a.First, aIndex.Values.begin() + a.First + a.Count,
+                                            aIndex.Values.begin() + b.First);
+  };
   size_t equal[2] = {0, 0};
   for (int side = 0; side < 2; ++side) {
     const auto& o = oldIt->second.Sides[side];
     const auto& n = newIt->second.Sides[side];
-    const auto& smaller = o.size() <= n.size() ? o : n;
-    const auto& larger = o.size() <= n.size() ? n : o;
-    for (const auto& [glyph, values] : smaller) {
-      const auto other = larger.find(glyph);
-      if (other == larger.end()) continue;
-      if (other->second != values) return false;
-      ++equal[side];
+    // Both by glyph: one walk finds the glyphs in both.
+    auto a = o.begin(), b = n.begin();
+    while (a != o.end() && b != n.end()) {
+      if (std::less<const void*>()(a->Glyph, b->Glyph)) {
+        ++a;
+      } else if (std::less<const void*>()(b->Glyph, a->Glyph)) {
+        ++b;
+      } else {
+        if (!sameValues(*a, *b)) return false;
+        ++equal[side];
+        ++a;
+        ++b;
+      }
     }
   }
   if (equal[0] + equal[1] == 0) return false;
@@ -392,12 +423,22 @@ void TOpenTypeFeatureSetOptimizer::MergeAndNameAnchorClasses() {
       NameIfFree(*anchors, target, name);
       // The glyphs with anchors of both have equal ones: the union is the
       // merged class.
-      TClassAnchors& merged = index[&target];
-      for (int side = 0; side < 2; ++side)
-        for (auto& [glyph, values] : index[old].Sides[side]) merged.Sides[side].try_emplace(glyph, std::move(values));
-      index.erase(old);
+      TClassAnchors& merged = index.Classes[&target];
+      TClassAnchors& absorbed = index.Classes[old];
+      for (int side = 0; side < 2; ++side) {
+        std::vector<TGlyphAnchorValues>& kept = merged.Sides[side];
+        std::vector<TGlyphAnchorValues> both;
+        both.reserve(kept.size() + absorbed.Sides[side].size());
+        // By glyph, the merged class's own entry where both have one.
+        std::set_union(kept.begin(), kept.end(), absorbed.Sides[side].begin(), absorbed.Sides[side].end(),
+                       std::back_inserter(both),
+                       ByGlyph);
+        kept = std::move(both);
+      }
+      index.Classes.erase(old);
       set.RemoveAnchorClass(old);
-      anchors->DeleteClassReferences(old);
+      // Every glyph's anchors were compacted above and stay so.
+      anchors->DeleteClassSets(old);
       classes.Remove(old);
       break;
     }

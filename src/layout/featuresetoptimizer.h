@@ -103,10 +103,19 @@ private:
   // The per-class anchors of the default master, gathered once for the
   // merging: per class and side the glyphs that have an anchor of it and
   // the anchors' coordinates.
-  struct TClassAnchors {
-    std::unordered_map<const void*, std::vector<int64_t>> Sides[2];  // 0 base, 1 mark
+  // One glyph's anchors of a class and side: Count values from First on
+  // in the index's value list.
+  struct TGlyphAnchorValues {
+    const void* Glyph;
+    uint32_t First, Count;
   };
-  using TAnchorIndex = std::unordered_map<const TAnchorClass*, TClassAnchors>;
+  struct TClassAnchors {
+    std::vector<TGlyphAnchorValues> Sides[2];  // 0 base, 1 mark; each by glyph, one entry a glyph
+  };
+  struct TAnchorIndex {
+    std::vector<int64_t> Values;
+    std::unordered_map<const TAnchorClass*, TClassAnchors> Classes;
+  };
 
   TGlyphAnchors* Anchors() const;
   TAnchorIndex BuildAnchorIndex(TGlyphAnchors& aAnchors) const;

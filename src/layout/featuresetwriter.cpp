@@ -59,9 +59,32 @@ void KeepForReplay(TLookupSub& aSub, const TAbstractFeatureSetLookup& aLookup, c
   if (!aSub.fReplay) aSub.fChildren.clear();
 }
 
+// A mark-to-base or mark-to-mark subtable writes placeholders and counts
+// only; its child tables follow from the model. Those its measuring made are
+// noted for the real write.
+void KeepToMove(TLookupSub& aSub, const TAbstractFeatureSetLookup& aLookup, const TTableOptimizer& aOptimizer,
+                int aEntriesBefore) {
+  const TLookupKind kind = aLookup.GetLookupKind();
+  if (kind != TLookupKind::lkMarkToBase && kind != TLookupKind::lkMarkToMark) return;
+  aSub.fMove = aOptimizer.NoteMovableEntriesSince(aEntriesBefore, aSub.fMoved);
+  aSub.fMoveFrom = aEntriesBefore;
+  if (!aSub.fMove) aSub.fMoved.Places.clear();
+}
+
 // The subtable at the end of aStream, where aOptimizer.fSubOffset says it
 // starts.
 void WriteSubTable(TLookupSub& aSub, TStream& aStream, TTableOptimizer& aOptimizer) {
+  if (aSub.fMove) {
+    // Once: a second write of the subtable (a retry) writes it itself.
+    aSub.fMove = false;
+    const int64_t start = aStream.Position();
+    if (aOptimizer.fSubOffset == start) {
+      aStream.WriteBuffer(aSub.fStream.Memory(), static_cast<size_t>(aSub.fStream.Size()));
+      aOptimizer.AddMovedEntries(aSub.fMoved, start);
+      return;
+    }
+    aSub.fMoved.Entries.clear();
+  }
   if (!aSub.fReplay) {
     aSub.fLookupSub->SaveToFontStream(aStream, &aOptimizer);
     return;
@@ -126,10 +149,13 @@ void TLookupObjectList::Build(TOpenTypeFeatureSet& aFeatureSet) {
       const int entriesBefore = optimizer.EntryCount();
       sub->SaveToFontStream(measured.fStream, &optimizer);
       KeepForReplay(measured, *lookup, optimizer, entriesBefore);
+      KeepToMove(measured, *lookup, optimizer, entriesBefore);
       if (entry.fSubs.size() == 1) entry.fFirstSubHasChildren = optimizer.EntryCount() > 0;
       entry.fSize += measured.fStream.Size();
     }
     entry.fOptiSize = optimizer.StreamSize();
+    for (const auto& sub : entry.fSubs)
+      if (sub->fMove) optimizer.TakeEntries(sub->fMoveFrom, sub->fMoved);
   }
   distinct.SortByStreamSize();
   fOverrunPercentage = static_cast<int>(5 * Round((static_cast<double>(fLookupHeaderSize) / 65535.0 - 1) * 20));

@@ -48,6 +48,13 @@ public:
   // tables (relative to its start) given to the optimizer.
   bool fReplay = false;
   std::vector<TPlainChildTable> fChildren;
+  // A mark attachment subtable's write depends on nothing but the model:
+  // the child tables its measuring made move to the real write, which
+  // copies these bytes (fMoveFrom: its first entry in the measuring
+  // optimizer).
+  bool fMove = false;
+  int fMoveFrom = 0;
+  TMovedChildTables fMoved;
   // Where the wrapped subtable starts in the extension stream.
   int64_t fExtensionOffset = 0;
   // Where its 8-byte extension subtable starts in the subtable stream.

@@ -1,6 +1,7 @@
 #include "layout/glyphclassreferencelist.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
@@ -84,12 +85,17 @@ TGlyphClassFlags TGlyphClassReferenceList::GetFlags() const {
 }
 
 void TGlyphClassReferenceList::GetFlatClass(TGlyphClass& aClass, bool aUniqueOnly) const {
+  if (!aUniqueOnly) {
+    for (const TGlyphClass* c : fItems)
+      for (TGlyphContainer* g : c->fGlyphs) aClass.AddGlyph(g);
+    return;
+  }
+  // The glyphs already taken are looked up in a set, not in the class: a
+  // mark attachment's bases are a thousand glyphs and more.
+  std::unordered_set<const TGlyphContainer*> taken(aClass.fGlyphs.begin(), aClass.fGlyphs.end());
   for (const TGlyphClass* c : fItems)
     for (TGlyphContainer* g : c->fGlyphs)
-      if (aUniqueOnly)
-        aClass.AddUniqueByGlyph(g);
-      else
-        aClass.AddGlyph(g);
+      if (taken.insert(g).second) aClass.AddGlyph(g);
 }
 
 void TGlyphClassReferenceList::ReferenceClasses(bool) { ReferenceItems(); }

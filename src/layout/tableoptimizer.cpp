@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "fontdata/classdefs.h"
 #include "fontdata/gposvalues.h"
@@ -403,6 +404,59 @@ void TTableOptimizer::AddPlainEntry(const TPlainChildTable& aChild, int64_t aSta
   fEntries.push_back(std::move(entry));
 }
 
+bool TTableOptimizer::NoteMovableEntriesSince(int aFrom, TMovedChildTables& aTables) const {
+  aTables.Entries.clear();
+  aTables.Places.clear();
+  for (size_t i = static_cast<size_t>(std::max(aFrom, 0)); i < fEntries.size(); ++i) {
+    const TTableOptimizerBase& entry = *fEntries[i];
+    const std::type_info& type = typeid(entry);
+    if (type != typeid(TTableOptimizerBase)) {
+      if (type != typeid(TTableOptimizerMarkArrayTable) && type != typeid(TTableOptimizerBaseArrayTable)) return false;
+      const auto& recursive = static_cast<const TTableOptimizerRecursive&>(entry);
+      if (recursive.fUse) return false;
+      for (const TTableOptimizerBase* child : recursive.fBaseRefs)
+        if (child && typeid(*child) != typeid(TTableOptimizerBase)) return false;
+    }
+    aTables.Places.emplace_back(entry.fPosition, entry.fSubOffset);
+  }
+  return true;
+}
+
+void TTableOptimizer::TakeEntries(int aFrom, TMovedChildTables& aTables) {
+  const auto from = static_cast<size_t>(std::max(aFrom, 0));
+  if (from + aTables.Places.size() > fEntries.size()) RaiseError("TTableOptimizer.TakeEntries: entries missing");
+  aTables.Entries.clear();
+  for (size_t i = 0; i < aTables.Places.size(); ++i) aTables.Entries.push_back(std::move(fEntries[from + i]));
+}
+
+void TTableOptimizer::AddMovedEntries(TMovedChildTables& aTables, int64_t aStart) {
+  std::unordered_set<const TTableOptimizerBase*> left;
+  for (size_t i = 0; i < aTables.Entries.size(); ++i) {
+    std::unique_ptr<TTableOptimizerBase>& entry = aTables.Entries[i];
+    if (!entry || left.count(entry.get())) continue;
+    const auto [position, subOffset] = aTables.Places[i];
+    entry->fPosition = position < 0 ? position : aStart + position;
+    entry->fSubOffset = aStart + subOffset;
+    entry->fOffset = 0;
+    entry->fUse = nullptr;
+    entry->fRegularCandidate = true;
+    TTableOptimizerBase* raw = entry.get();
+    fEntries.push_back(std::move(entry));
+    auto* recursive = dynamic_cast<TTableOptimizerRecursive*>(raw);
+    if (!recursive) continue;
+    recursive->fHashed = false;
+    recursive->fSameHash = 0;
+    fRecursiveRefs.Add(recursive);
+    if (!ShareBeforeChildren(*recursive)) continue;
+    // Sharing before its children are made, the write makes none.
+    for (const TTableOptimizerBase* child : recursive->fBaseRefs)
+      if (child) left.insert(child);
+    recursive->fBaseRefs.clear();
+  }
+  aTables.Entries.clear();
+  aTables.Places.clear();
+}
+
 uint32_t TTableOptimizer::OptStoreBytes(TStream& aStream, int64_t aPosition, std::vector<uint8_t> aBytes,
                                         TOffsetFormat aFormat) {
   CheckStream(aStream);
@@ -595,9 +649,11 @@ TTableOptimizerBase* TTableOptimizer::CreateAnchorChild(TOpenTypeFeatureSet& aFe
   const bool varies = formats.Contains(TValueFormat::vfXPlaDevice) || formats.Contains(TValueFormat::vfYPlaDevice);
   if (!varies) {
     auto plain = std::make_unique<TTableOptimizerBase>(TOffsetFormat::ofuint16, -1, fSubOffset);
-    PutWord(plain->fStream, 1);
-    WriteBigEndianSmallInt(plain->fStream, x);
-    WriteBigEndianSmallInt(plain->fStream, y);
+    // Format 1 in one write: one allocation for the anchor's six bytes.
+    const auto ux = static_cast<uint16_t>(x), uy = static_cast<uint16_t>(y);
+    const uint8_t bytes[6] = {0, 1, static_cast<uint8_t>(ux >> 8), static_cast<uint8_t>(ux),
+                              static_cast<uint8_t>(uy >> 8), static_cast<uint8_t>(uy)};
+    plain->fStream.WriteBuffer(bytes, sizeof(bytes));
     TTableOptimizerBase* result = plain.get();
     fEntries.push_back(std::move(plain));
     return result;

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -278,6 +279,16 @@ struct TPlainChildTable {
   std::vector<uint8_t> Bytes;
 };
 
+// The child tables one subtable's write made in the optimizer that measured
+// it, taken out of that optimizer once it is done: the same tables another
+// optimizer's write of that subtable would make, given to it instead of a
+// second write. Places holds each entry's offset field position and the
+// position it counts from as made, relative to the subtable's start.
+struct TMovedChildTables {
+  std::vector<std::unique_ptr<TTableOptimizerBase>> Entries;
+  std::vector<std::pair<int64_t, int64_t>> Places;
+};
+
 class TTableOptimizer : public TObjectEx {
 public:
   // Offsets without a sub-offset count from aOffset (the stream's size at
@@ -389,6 +400,19 @@ public:
   // The entry an OptStore operation of that subtable written from aStart
   // would have made for aChild.
   void AddPlainEntry(const TPlainChildTable& aChild, int64_t aStart);
+  // Whether the entries from aFrom on, made while a subtable was written
+  // from position 0 of its own stream, can move to another optimizer: plain
+  // tables, mark arrays and base arrays whose children are plain, none of
+  // them sharing an earlier table. Their places are noted in aTables.
+  bool NoteMovableEntriesSince(int aFrom, TMovedChildTables& aTables) const;
+  // Takes the entries noted in aTables (they follow one another from aFrom
+  // on) out of this optimizer, which only destroys itself afterwards.
+  void TakeEntries(int aFrom, TMovedChildTables& aTables);
+  // The entries the subtable's write at aStart would have made, taken over
+  // from aTables: each recursive one is looked up among the earlier tables
+  // as that write would, and one that shares another's table leaves its
+  // children out.
+  void AddMovedEntries(TMovedChildTables& aTables, int64_t aStart);
 
   TStream* fStreamDest;
   int64_t fOffset;

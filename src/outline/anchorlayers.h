@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "fontdata/anchors.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/objectex.h"
 #include "outline/layerdesignspace.h"
 
@@ -56,6 +57,7 @@ protected:
 // The stored anchors of one master.
 class TVarAnchorLayerPrimary : public TVarAnchorLayerMaster {
 public:
+  VF_BULK_ALLOCATED
   TVarAnchorLayerPrimary(TLayerDesignSpace& aDesignSpace, TFontMaster* aMaster)
       : fDesignSpace(aDesignSpace), fMaster(aMaster) {}
   std::string ClassName() const override { return "TVarAnchorLayerPrimary"; }

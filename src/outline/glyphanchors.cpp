@@ -435,6 +435,19 @@ void TGlyphAnchors::DeleteClassReferences(const TAnchorClass* aClass) {
   CompactAll();
 }
 
+void TGlyphAnchors::DeleteClassSets(const TAnchorClass* aClass) {
+  for (int32_t k = Count() - 1; k >= 0; --k) {
+    TVarAnchorSetList& sets = fItems[static_cast<size_t>(k)]->Sets();
+    bool touched = false;
+    for (int32_t i = sets.Count() - 1; i >= 0; --i)
+      if (sets[i].AnchorClass() == aClass) {
+        sets.Delete(i);
+        touched = true;
+      }
+    if (touched) CompactAt(k);
+  }
+}
+
 void TGlyphAnchors::ReplaceAnchorClass(const TAnchorClass* aAnchorClassFrom, TAnchorClass* aAnchorClassTo) {
   for (auto& c : fItems) {
     bool kept[2] = {false, false};

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "fontdata/anchors.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/objectex.h"
 #include "outline/anchorclasses.h"
 #include "outline/anchorlayers.h"
@@ -85,6 +86,7 @@ class TVarAnchorSetList;
 
 class TVarAnchorSet : public TObjectEx {
 public:
+  VF_BULK_ALLOCATED
   TVarAnchorSet(TVarAnchorSetList* aParent, TAnchorClass* aAnchorClass, bool aMark);
   std::string ClassName() const override { return "TVarAnchorSet"; }
   TExceptionClass ExceptionClass() const override { return ExceptionClassOf<FontException>(); }
@@ -151,6 +153,7 @@ private:
 
 class TAnchorContainer : public TObjectEx {
 public:
+  VF_BULK_ALLOCATED
   TAnchorContainer(TGlyphAnchors* aAnchors, TGlyphAccess* aGlyph);
   std::string ClassName() const override { return "TAnchorContainer"; }
   TGlyphAnchors& Anchors() const { return *fAnchors; }
@@ -275,6 +278,10 @@ public:
 
   // --- classes and masters across all glyphs
   void DeleteClassReferences(const TAnchorClass* aClass);
+  // The sets of aClass go; only the glyphs that held one are compacted
+  // (where every glyph's anchors are compact already, the same result as
+  // DeleteClassReferences without a walk of every glyph's anchors).
+  void DeleteClassSets(const TAnchorClass* aClass);
   // Sets of aFrom switch to aTo; per glyph and mark flag the last set of aTo wins.
   void ReplaceAnchorClass(const TAnchorClass* aAnchorClassFrom, TAnchorClass* aAnchorClassTo);
   void DeleteMaster(const TFontMaster* aFontMaster);

@@ -481,7 +481,7 @@ void TGlyphLayers::LoadGlyphFromStreamVX14(TStream& aStream, uint32_t aVersion) 
   int32_t n = ReadInteger(aStream);
   if (n < 0 || n > aStream.Remaining() / 4) RaiseError(Format("Invalid layer count (%d)", {n}));
   // Read into new layers first, so a damaged stream leaves the glyph as it was.
-  std::vector<std::unique_ptr<TGlyphLayerMaster>> items;
+  TItems items;
   for (int32_t i = 0; i < n; ++i) {
     auto layer = std::make_unique<TGlyphLayerMaster>(this, MasterByIndex(ReadInteger(aStream)));
     layer->LoadFromStreamVX14(aStream, aVersion);
@@ -494,7 +494,7 @@ void TGlyphLayers::LoadGlyphFromStreamVX14(TStream& aStream, uint32_t aVersion) 
 
 void TGlyphLayers::AssignStored(const TGlyphLayers& aSource) {
   if (&aSource == this) return;
-  std::vector<std::unique_ptr<TGlyphLayerMaster>> items;
+  TItems items;
   items.reserve(aSource.fItems.size());
   for (const auto& l : aSource.fItems) {
     auto layer = std::make_unique<TGlyphLayerMaster>(this, MasterByIndex(aSource.DesignSpace().MasterIndex(l->Master())));

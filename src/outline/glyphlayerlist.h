@@ -152,7 +152,9 @@ private:
                             TBezierCurve aBezierCurve);
   std::unique_ptr<TGlyphLayerMaster> NewLayer(TFontMaster* aMaster, bool aInterpolate);
 
-  std::vector<std::unique_ptr<TGlyphLayerMaster>> fItems;
+  // Most glyphs have one layer: the list's storage is in bulk memory like the layers.
+  using TItems = std::vector<std::unique_ptr<TGlyphLayerMaster>, TBulkAllocator<std::unique_ptr<TGlyphLayerMaster>>>;
+  TItems fItems;
   TLayerStates fStates;
   bool fCalcCompatibleLayers = false;
   bool fCalcInterpolationIssues = false;

@@ -7,6 +7,7 @@
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/format.h"
+#include "foundation/lazypart.h"
 
 namespace vf {
 
@@ -14,13 +15,6 @@ namespace {
 
 std::atomic<int32_t> gMaxPoints{1000}, gMaxContours{100}, gMaxMembers{25};
 std::atomic<int64_t> gBuiltPending{0};
-
-// The locks pending outlines are built under, one picked by the outline's
-// address, so that threads building different outlines seldom wait.
-std::mutex& BuildLock(const void* aOutline) {
-  static std::array<std::mutex, 64> locks;
-  return locks[(reinterpret_cast<uintptr_t>(aOutline) >> 6) % locks.size()];
-}
 
 bool Selected(const TElementIndexSelection& aSelection, int32_t aIndex) {
   for (int32_t i = 0; i < aSelection.Count(); ++i)
@@ -53,7 +47,7 @@ void TOutlineBase::SetPending(std::shared_ptr<const TOutlineSource> aSource, int
 }
 
 void TOutlineBase::BuildPending() const {
-  const std::lock_guard<std::mutex> lock(BuildLock(this));
+  const std::lock_guard<std::mutex> lock(AddressLock(this));
   if (!fPending.load(std::memory_order_relaxed)) return;
   auto* self = const_cast<TOutlineBase*>(this);
   auto elements = std::make_unique<TOutlineElements>(self);

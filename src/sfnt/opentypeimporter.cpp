@@ -761,6 +761,8 @@ void TOpenTypeImporter::ImportOpenTypeFeatures() {
   }
   if (gpos && !gpos->IsEmpty()) {
     TReadOnlyMemoryStream bytes = TableBytes(*gpos);
+    // The glyphs' anchors last as long as the font: from bulk memory.
+    const TBulkMemoryScope bulk;
     ReadTableData(TTag("GPOS"), [&] { TGPOSOpenTypeFeatureSetReader(&features).LoadFromStream(bytes); });
   }
   if (fFontContainer.IsReadOnly()) return;

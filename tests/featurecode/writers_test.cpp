@@ -87,7 +87,7 @@ struct TWriterCase {
   const char* absent;    // a part it must not hold, or empty
 };
 
-const TWriterCase kCases[] = {
+const TWriterCase cWriterCases[] = {
     {"VoltOneSubtableTakesTheLookupName", TOpenTypeCompilerType::octVOLT,
      "lookup L { sub a by b; } L; feature liga { lookup L; } liga;",
      "DEF_LOOKUP \"L\" PROCESS_BASE PROCESS_MARKS ALL DIRECTION LTR\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH "
@@ -172,7 +172,7 @@ TEST_P(WriterCases, WriteAndReadBack) {
   EXPECT_TRUE(ReadBack(f.font, c.type, text, errors)) << errors << "\n" << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, WriterCases, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Writers, WriterCases, testing::ValuesIn(cWriterCases),
                          [](const testing::TestParamInfo<TWriterCase>& aInfo) { return aInfo.param.name; });
 
 TEST(VOLTWriter, ClassNamesDifferingInCaseOnlyAreNumberedForTheCall) {
@@ -253,13 +253,13 @@ void Export(TFontContainer& aFont, const std::string& aPath) {
   TOpenTypeExporter(aFont, options, aFont.FontMasters().DefaultMaster()).ExportToFile(aPath);
 }
 
-std::string LayoutDump(const std::string& aFont, const std::string& aTag) {
+std::string WriterLayoutDump(const std::string& aFont, const std::string& aTag) {
   const test::TProcessResult dump = test::LayoutTableDump(aFont, aTag);
   EXPECT_EQ(dump.ExitCode, 0) << dump.Errors;
   return dump.Output;
 }
 
-// As LayoutDump, but the lookups that features apply keep their order in
+// As WriterLayoutDump, but the lookups that features apply keep their order in
 // the table (the others follow as the features' lookups reach them).
 std::string AppliedOrderDump(const std::string& aFont, const std::string& aTag) {
   const test::TProcessResult dump = test::RunPython(test::FixtureText("fea_layout_dump.py"), {aFont, aTag, "applied"});
@@ -267,7 +267,7 @@ std::string AppliedOrderDump(const std::string& aFont, const std::string& aTag) 
   return dump.Output;
 }
 
-std::string FirstDifference(const std::string& aActual, const std::string& aExpected) {
+std::string WriterFirstDifference(const std::string& aActual, const std::string& aExpected) {
   return test::LineDifference(test::NonEmptyLines(aExpected), test::NonEmptyLines(aActual));
 }
 
@@ -277,8 +277,8 @@ void ExpectSameGDEFAndShaping(const std::string& aOriginal, const std::string& a
                               const std::string& aFolder) {
   {
     SCOPED_TRACE("GDEF");
-    const std::string expected = LayoutDump(aOriginal, "GDEF"), actual = LayoutDump(aAgain, "GDEF");
-    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+    const std::string expected = WriterLayoutDump(aOriginal, "GDEF"), actual = WriterLayoutDump(aAgain, "GDEF");
+    EXPECT_TRUE(actual == expected) << WriterFirstDifference(actual, expected);
   }
   const std::string words = aFolder + "/words.txt";
   test::WriteFileText(words, aWords);
@@ -288,7 +288,7 @@ void ExpectSameGDEFAndShaping(const std::string& aOriginal, const std::string& a
     return shaped.Output;
   };
   const std::string expected = shape(aOriginal), actual = shape(aAgain);
-  EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+  EXPECT_TRUE(actual == expected) << WriterFirstDifference(actual, expected);
 }
 
 struct TWriterFontCase {
@@ -356,12 +356,12 @@ TEST_P(WriterFonts, OTLFDReadsBackToTheSameSetAndTables) {
   f.ExportAgain(*set);
   for (const char* tag : {"GSUB", "GPOS", "GDEF"}) {
     SCOPED_TRACE(tag);
-    std::string expected = LayoutDump(f.original, tag);
+    std::string expected = WriterLayoutDump(f.original, tag);
     // DejaVu Sans has a feature tagged " RQD", whose leading blank OTLFD
     // has no way to write: it reads back as "RQD ".
     expected = std::regex_replace(expected, std::regex("<FeatureTag value=\" RQD\"/>"), "<FeatureTag value=\"RQD \"/>");
-    const std::string actual = LayoutDump(f.again, tag);
-    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+    const std::string actual = WriterLayoutDump(f.again, tag);
+    EXPECT_TRUE(actual == expected) << WriterFirstDifference(actual, expected);
   }
   {
     // A font of its own, as bringing the sets to one form changes them. The
@@ -428,9 +428,9 @@ TEST_P(WriterFonts, VOLTReadsBackToTheSameShapingAndTables) {
   }
   for (const char* tag : c.voltTables) {
     SCOPED_TRACE(tag);
-    const std::string expected = withoutParams(LayoutDump(original, tag));
-    const std::string actual = withoutParams(LayoutDump(again, tag));
-    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+    const std::string expected = withoutParams(WriterLayoutDump(original, tag));
+    const std::string actual = withoutParams(WriterLayoutDump(again, tag));
+    EXPECT_TRUE(actual == expected) << WriterFirstDifference(actual, expected);
   }
 }
 
@@ -452,7 +452,7 @@ TEST(Writers, AnEmptyBaseAnchorStaysEmpty) {
   ASSERT_NE(emptied, nullptr);
   emptied->DeleteAnchor(0);
   Export(font, f.original);
-  const std::string expected = LayoutDump(f.original, "GPOS");
+  const std::string expected = WriterLayoutDump(f.original, "GPOS");
   ASSERT_TRUE(std::regex_search(expected, std::regex("<BaseAnchor index=\"[0-9]+\" empty=\"1\"/>")));
   // Each language reads back what the one before gave.
   for (const TOpenTypeCompilerType type : {TOpenTypeCompilerType::octOTLFD, TOpenTypeCompilerType::octVOLT}) {
@@ -462,8 +462,8 @@ TEST(Writers, AnEmptyBaseAnchorStaysEmpty) {
     std::unique_ptr<TOpenTypeFeatureSet> back = ReadBack(font, type, text, errors);
     ASSERT_TRUE(back) << errors;
     f.ExportAgain(*back);
-    const std::string actual = LayoutDump(f.again, "GPOS");
-    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+    const std::string actual = WriterLayoutDump(f.again, "GPOS");
+    EXPECT_TRUE(actual == expected) << WriterFirstDifference(actual, expected);
   }
 }
 
@@ -550,7 +550,7 @@ TEST_P(FEARoundTripFonts, ReadBackToTheSameShapingAndTables) {
     SCOPED_TRACE(tag);
     const std::string expected = WrittenTags(AppliedOrderDump(r.f.original, tag));
     const std::string actual = AppliedOrderDump(r.f.again, tag);
-    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected);
+    EXPECT_TRUE(actual == expected) << WriterFirstDifference(actual, expected);
   }
   TFontContainer unchanged;
   std::unique_ptr<TOpenTypeFeatureSet> read;
@@ -582,7 +582,7 @@ TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
     SCOPED_TRACE(tag);
     const std::string expected = WrittenTags(AppliedOrderDump(r.f.original, tag));
     const std::string actual = AppliedOrderDump(r.f.again, tag);
-    EXPECT_TRUE(actual == expected) << FirstDifference(actual, expected).substr(0, 3000);
+    EXPECT_TRUE(actual == expected) << WriterFirstDifference(actual, expected).substr(0, 3000);
     if (folder) {
       test::WriteFileText(prefix + tag + "_original.ttx", expected);
       test::WriteFileText(prefix + tag + "_again.ttx", actual);
@@ -593,7 +593,7 @@ TEST_P(FEARoundTripFonts, DISABLED_DifferencesOfTheSets) {
   ASSERT_NO_FATAL_FAILURE(r.BothSets(unchanged, read));
   TOpenTypeFeatureSet& before = unchanged.GetFeatureSet();
   const std::string original = SetText(before), again = SetText(*read);
-  EXPECT_EQ(test::DifferingSections(before, *read), "") << FirstDifference(again, original).substr(0, 3000);
+  EXPECT_EQ(test::DifferingSections(before, *read), "") << WriterFirstDifference(again, original).substr(0, 3000);
   if (folder) {
     test::WriteFileText(prefix + "written.fea", r.text);
     test::WriteFileText(prefix + "original.otlfd", original);

@@ -17,6 +17,9 @@
 #include "layout/featuresetanchors.h"
 #include "layout/opentypefeatureset.h"
 #include "foundation/integerlist.h"
+#include "foundation/stream.h"
+#include "foundation/streamversions.h"
+#include "outline/compositemember.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
@@ -217,6 +220,63 @@ TEST(FontContainer, NewGlyphIsReportedOnlyAsInserted) {
   f.Font.ForceSyncSelection();
   f.Font.EndUpdate();
   EXPECT_EQ(f.Log, (std::vector<std::string>{"Begin", "Inserted new", "Changed g0", "Sync", "End"}));
+}
+
+// A glyph's layer list is made on first use. The update bracket's walks over
+// every glyph (states, dependencies, linked metrics, attachment) only ask: a
+// glyph nothing gave a layer keeps none and is reported by its own states. A
+// list made later takes its master as one made with the glyph, and the glyph's
+// project form, written and read back, is the same.
+TEST(FontContainer, LayerListsAreMadeOnFirstUse) {
+  TFontFixture f(2);
+  TGlyphContainer* bare = nullptr;
+  f.Font.BeginUpdate();
+  bare = f.Font.Insert(f.Font.Count(), std::make_unique<TGlyphContainer>(&f.Font, false));
+  bare->SetName("bare");
+  f.Font.Items(0)->Layers().DefaultMaster()->MarkOutlineChanged();
+  f.Font.EndUpdate();
+  EXPECT_EQ(f.Log, (std::vector<std::string>{"Begin", "Inserted bare", "Changed g0", "End"}));
+  EXPECT_EQ(bare->LayersIfMade(), nullptr);
+  EXPECT_FALSE(f.Font.HasDependancy(1));
+  f.Log.clear();
+  f.Font.BeginUpdate();
+  bare->MarkChanged();
+  f.Font.EndUpdate();
+  EXPECT_EQ(bare->LayersIfMade(), nullptr);
+  EXPECT_EQ(bare->States(), TGlyphContainerStates{});
+
+  TGlyphContainer* eager = f.Font.AddGlyph();
+  ASSERT_NE(eager->LayersIfMade(), nullptr);
+  f.Font.BeginUpdate();
+  bare->Layers().AddMaster(f.Font.DefaultMaster());
+  for (TGlyphContainer* g : {bare, eager}) {
+    g->SetName("same");
+    g->DefaultMetrics()->InitAW(600);
+    g->Layers().DefaultMaster()->Outline().Elements().AddComponent()->Component().SetGlyph(f.Font.Items(0));
+    g->Layers().DefaultMaster()->Outline().Changed();
+  }
+  f.Font.EndUpdate();
+  const auto form = [](TGlyphContainer& aGlyph) {
+    TMemoryStream stream;
+    aGlyph.SaveGlyphToStreamVX14(stream);
+    const auto* bytes = static_cast<const uint8_t*>(stream.Memory());
+    return std::vector<uint8_t>(bytes, bytes + stream.Size());
+  };
+  EXPECT_EQ(bare->Layers().Count(), 1);
+  EXPECT_TRUE(f.Font.HasDependancy(0));
+  EXPECT_EQ(form(*bare), form(*eager));
+
+  // Read into a glyph without a list, the project form makes it.
+  TMemoryStream stream;
+  eager->SaveGlyphToStreamVX14(stream);
+  TGlyphContainer* read = nullptr;
+  f.Font.BeginUpdate();
+  read = f.Font.Insert(f.Font.Count(), std::make_unique<TGlyphContainer>(&f.Font, false));
+  stream.SetPosition(0);
+  read->LoadGlyphFromStreamVX14(stream, cGlyphRecordVersion);
+  f.Font.EndUpdate();
+  ASSERT_NE(read->LayersIfMade(), nullptr);
+  EXPECT_EQ(form(*read), form(*eager));
 }
 
 TEST(FontContainer, GlyphIndexesChangedOutsideABracketDispatchesAtOnce) {

@@ -9,9 +9,11 @@
 #include "fontdata/classdefs.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/stream.h"
+#include "outline/glyphlayerlist.h"
 #include "outline/metricsexpression.h"
 #include "layout/glyphclass.h"
 #include "referencedatasuite.h"
+#include "variation/variablefonts.h"
 
 namespace vf {
 namespace {
@@ -44,6 +46,37 @@ TEST(GlyphContainer, PreferredCodePoint) {
 // The colour layers, tag, anchor selection and SVG document are made on first
 // use; threads asking at once (the overview paints on pool threads) all get
 // the one part that was published.
+// The layer list is made on first use. What only asks (states, dependencies,
+// linked metrics, the main outline) answers as for an empty list and leaves
+// it unmade; threads that ask for it at once all get the one list.
+TEST(GlyphContainer, LayerListIsMadeOnFirstUseOnceForEveryThread) {
+  TGlyphContainer g;
+  EXPECT_EQ(g.LayersIfMade(), nullptr);
+  g.ResetStates();
+  EXPECT_FALSE(g.HasMemberChanges());
+  EXPECT_FALSE(g.HasChangedDependancy());
+  EXPECT_FALSE(g.UsesGlyph(3));
+  EXPECT_TRUE(g.UsesGlyph(g.GlyphIndex()));
+  EXPECT_EQ(g.MainOutline(), nullptr);
+  EXPECT_FALSE(g.HasGlyphMembers());
+  EXPECT_FALSE(g.ContainsMarkedComponent());
+  g.UpdateLinkedMetrics();
+  TFontMasterReferenceList masters;
+  g.CollectMasters(masters);
+  EXPECT_TRUE(masters.empty());
+  EXPECT_EQ(g.LayersIfMade(), nullptr);
+
+  std::vector<const TGlyphLayers*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (const TGlyphLayers*& s : seen) threads.emplace_back([&g, &s] { s = &g.Layers(); });
+  for (std::thread& t : threads) t.join();
+  ASSERT_NE(g.LayersIfMade(), nullptr);
+  for (const TGlyphLayers* s : seen) EXPECT_EQ(s, g.LayersIfMade());
+  EXPECT_EQ(g.GlyphLayers(), g.LayersIfMade());
+  EXPECT_EQ(g.Layers().GetGlyph(), static_cast<TLayerGlyph*>(&g));
+  EXPECT_EQ(g.Layers().Count(), 0);
+}
+
 TEST(GlyphContainer, PartsMadeOnFirstUseAreOnePartForEveryThread) {
   TGlyphContainer g;
   EXPECT_FALSE(g.HasColor());

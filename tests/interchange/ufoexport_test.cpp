@@ -195,8 +195,8 @@ TEST(UFOExport, FontmakeBuildsTheSavedUFOAsTheInput) {
 }
 
 // A font built in code: glyphs named as given, each with a square outline.
-struct TSmallFont {
-  explicit TSmallFont(std::initializer_list<const char*> aNames) {
+struct TUFOExportFont {
+  explicit TUFOExportFont(std::initializer_list<const char*> aNames) {
     Font.Init(false, 8);
     Font.BeginUpdate();
     for (const char* name : aNames) {
@@ -230,7 +230,7 @@ struct TSmallFont {
 };
 
 TEST(UFOExport, GlyphFileNamesAreSafeUniqueAndSortedByGlyphName) {
-  TSmallFont f({"a", "A", "b.sc", "B.sc", "con", "../x", "a&b", ".hidden"});
+  TUFOExportFont f({"a", "A", "b.sc", "B.sc", "con", "../x", "a&b", ".hidden"});
   // Two glyphs that map to one file name: the later one is numbered.
   f.Font.BeginUpdate();
   f["b.sc"]->SetName("s/t");
@@ -251,7 +251,7 @@ TEST(UFOExport, GlyphFileNamesAreSafeUniqueAndSortedByGlyphName) {
 }
 
 TEST(UFOExport, AGlyphsFileHoldsItsAdvanceCodePointsAnchorsOutlineAndLib) {
-  TSmallFont f({"A", "e", "acute", "f_i", "empty", "hyphen"});
+  TUFOExportFont f({"A", "e", "acute", "f_i", "empty", "hyphen"});
   f.Font.BeginUpdate();
   f.Font.AddCharacter(0x41, f["A"]->GlyphIndex());
   f.Font.AddCharacter(0x1F600, f["A"]->GlyphIndex());
@@ -319,7 +319,7 @@ TEST(UFOExport, AGlyphsFileHoldsItsAdvanceCodePointsAnchorsOutlineAndLib) {
 }
 
 // A first or second side as the kerning lookup names it: a glyph or a class.
-TGlyphClass* KerningSide(TSmallFont& aFont, const std::string& aName, std::initializer_list<const char*> aGlyphs) {
+TGlyphClass* KerningSide(TUFOExportFont& aFont, const std::string& aName, std::initializer_list<const char*> aGlyphs) {
   TGlyphClassList& classes = aFont.Font.GetFeatureSet().GlyphClasses();
   if (aGlyphs.size() == 0) return classes.ForceByGlyph(aFont[aName]);
   TGlyphClass* c = classes.ForceByName(aName);
@@ -330,7 +330,7 @@ TGlyphClass* KerningSide(TSmallFont& aFont, const std::string& aName, std::initi
 // A font whose kern feature has one pair lookup: glyph pairs in the first
 // subtable, class pairs in the second. aVariant 1 adds a second pair lookup,
 // 2 a pair that moves the second glyph.
-void AddKerning(TSmallFont& f, int aVariant) {
+void AddKerning(TUFOExportFont& f, int aVariant) {
   f.Font.BeginUpdate();
   TOpenTypeFeatureSet& features = f.Font.GetFeatureSet();
   TFontMaster* master = f.Font.FontMasters().DefaultMaster();
@@ -367,7 +367,7 @@ void AddKerning(TSmallFont& f, int aVariant) {
 TEST(UFOExport, OnePlainKerningLookupBecomesGroupsAndKerning) {
   for (int variant = 0; variant < 3; ++variant) {
     SCOPED_TRACE(variant);
-    TSmallFont f({"A", "Aacute", "V", "W", "T", "o"});
+    TUFOExportFont f({"A", "Aacute", "V", "W", "T", "o"});
     AddKerning(f, variant);
     const std::string ufo = f.Export("kerning");
     ExpectValid(ufo);
@@ -384,7 +384,7 @@ TEST(UFOExport, OnePlainKerningLookupBecomesGroupsAndKerning) {
 }
 
 TEST(UFOExport, FontInfoWritesTheModelsValuesSortedByKey) {
-  TSmallFont f({"A"});
+  TUFOExportFont f({"A"});
   f.Font.BeginUpdate();
   TGlobalMetrics& global = f.Font.GlobalMetrics();
   global.fFontName.SetDefaultName("Test Sans");
@@ -432,7 +432,7 @@ TEST(UFOExport, FontInfoWritesTheModelsValuesSortedByKey) {
 }
 
 TEST(UFOExport, TheMasterHandedInIsWrittenEvenWhenNamesRepeat) {
-  TSmallFont f({"A"});
+  TUFOExportFont f({"A"});
   f.Font.BeginUpdate();
   TVariationAxis& axis = f.Font.VariationAxes().AddVariationAxis();
   axis.InitByTag(TTag("wght"));
@@ -457,7 +457,7 @@ TEST(UFOExport, TheMasterHandedInIsWrittenEvenWhenNamesRepeat) {
               std::string::npos);
   }
   // A master of another font is refused before anything is written.
-  TSmallFont other({"B"});
+  TUFOExportFont other({"B"});
   const std::string refused = ExportScratch("refused.ufo");
   fs::remove_all(refused);
   EXPECT_THROW(TUFOExporter().ExportToFolder(f.Font, other.Font.FontMasters().DefaultMaster(), refused),
@@ -492,7 +492,7 @@ TEST(UFOExport, CancelEndsTheWorkerAsAbortedWithTheFilesWrittenSoFar) {
 }
 
 TEST(UFOExport, AnUnwritableTargetEndsInTheErrorStateNamingTheFile) {
-  TSmallFont f({"A"});
+  TUFOExportFont f({"A"});
   // A folder that cannot be made (its parent is a file).
   const std::string file = ExportScratch("plainfile");
   test::WriteFileText(file, "not a folder");
@@ -512,7 +512,7 @@ TEST(UFOExport, AnUnwritableTargetEndsInTheErrorStateNamingTheFile) {
 }
 
 TEST(UFOExport, SavingOverAUFOReplacesItsFilesAndLeavesOthers) {
-  TSmallFont f({"A"});
+  TUFOExportFont f({"A"});
   const std::string ufo = f.Export("replaced");
   test::WriteFileText(ufo + "/glyphs/old.glif", "kept");
   f.Font.BeginUpdate();

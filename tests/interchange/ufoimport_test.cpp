@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A path in this test program's scratch folder.
-std::string TempPath(const std::string& aName) {
+std::string UFOImportTempPath(const std::string& aName) {
   static test::TScratch scratch("ufo_import");
   return scratch.fPath + "/" + aName;
 }
@@ -108,7 +108,7 @@ TEST(UFOImport, RealUFOsOpenOnTheWorkerAsUfoLib2ReadsThem) {
 // A small UFO 3 folder: glyphs A, V and acute, and the files given.
 std::string SmallUFO(const std::string& aName, const std::vector<std::pair<std::string, std::string>>& aFiles,
                      int aFormatVersion = 3) {
-  const std::string ufo = TempPath(aName + ".ufo");
+  const std::string ufo = UFOImportTempPath(aName + ".ufo");
   fs::remove_all(ufo);
   fs::create_directories(ufo + "/glyphs");
   const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
@@ -213,7 +213,7 @@ TEST(UFOImport, TheLibraryKeysAndTheGlyphOrderFile) {
 
   // A glyph-order file: the glyphs it names at their list index, the others
   // keep theirs as sort key; only the glyph order acts.
-  const std::string orderFile = TempPath("order.plist");
+  const std::string orderFile = UFOImportTempPath("order.plist");
   test::WriteFileText(orderFile,
                       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>public.glyphOrder</key><array>"
                       "<string>V</string><string>nothere</string><string>nothere</string><string>acute</string></array>"
@@ -224,7 +224,7 @@ TEST(UFOImport, TheLibraryKeysAndTheGlyphOrderFile) {
   EXPECT_EQ(DumpLayout(font), "order V A acute\n");
   ASSERT_TRUE(font.GlyphByName("A", glyph));
   EXPECT_EQ(glyph->ExportOptions(), TGlyphExportOptions{TGlyphExportOption::eoAll});
-  EXPECT_THROW(TUFOReader(font, std::string()).ReorderGlyphsFromFile(TempPath("none.plist")), EUFOException);
+  EXPECT_THROW(TUFOReader(font, std::string()).ReorderGlyphsFromFile(UFOImportTempPath("none.plist")), EUFOException);
 }
 
 TEST(UFOImport, BadAndUnsafeInputIsRefusedByName) {
@@ -305,7 +305,7 @@ TEST(UFOImport, TheControllerOpensAUFOThatBuildsTheOriginalsKerning) {
   const std::string ufo = test::PeerUFOFromFont(original);
   ASSERT_FALSE(ufo.empty());
   const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
-  const std::string built = TempPath("fromufo.ttf");
+  const std::string built = UFOImportTempPath("fromufo.ttf");
   const test::TProcessResult convert = test::RunProcess({driver, "convert", ufo, built});
   ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
   const test::TProcessResult ots = test::RunProcess({"ots-sanitize", built});
@@ -319,9 +319,9 @@ TEST(UFOImport, TheControllerOpensAUFOThatBuildsTheOriginalsKerning) {
     EXPECT_EQ(a[i].Cluster, b[i].Cluster) << "glyph " << i;
   }
   // A folder that is no UFO fails.
-  const std::string notUFO = TempPath("empty.ufo");
+  const std::string notUFO = UFOImportTempPath("empty.ufo");
   fs::create_directories(notUFO);
-  EXPECT_NE(test::RunProcess({driver, "convert", notUFO, TempPath("none.ttf")}).ExitCode, 0);
+  EXPECT_NE(test::RunProcess({driver, "convert", notUFO, UFOImportTempPath("none.ttf")}).ExitCode, 0);
 }
 
 // A UFO whose glyphs carry anchors attaches its marks and joins its cursive
@@ -336,7 +336,7 @@ public:
 };
 
 TEST_F(UFOImportWithCharacterData, AnchorsGiveMarkAndCursiveAttachmentUnlessTheFeaturesPositionMarks) {
-  const std::string ufo = TempPath("anchored.ufo");
+  const std::string ufo = UFOImportTempPath("anchored.ufo");
   const test::TProcessResult made =
       test::RunUFOPeer({"marked", test::SystemFont("truetype/dejavu/DejaVuSans.ttf"), ufo});
   ASSERT_EQ(made.ExitCode, 0) << made.Errors;
@@ -347,7 +347,7 @@ TEST_F(UFOImportWithCharacterData, AnchorsGiveMarkAndCursiveAttachmentUnlessTheF
   b.insert(advance, "<anchor x=\"0\" y=\"500\" name=\"entry\"/><anchor x=\"1300\" y=\"530\" name=\"exit\"/>");
   test::WriteFileText(ufo + "/glyphs/b.glif", b);
   const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
-  const std::string ours = TempPath("anchored.ttf"), peer = TempPath("anchored-fontmake.ttf");
+  const std::string ours = UFOImportTempPath("anchored.ttf"), peer = UFOImportTempPath("anchored-fontmake.ttf");
   const test::TProcessResult convert = test::RunProcess({driver, "convert", ufo, ours});
   ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
   const test::TProcessResult build =
@@ -408,7 +408,7 @@ TEST(UFOImport, CancelEndsTheWorkerAsAborted) {
   EXPECT_EQ(worker->FinishedState(), TProgressThreadState::tfAbortedByUser);
   // A folder that is not there ends in the error state with the file's name.
   TFontContainer other;
-  auto failed = test::RunUFOImportWorker(other, TempPath("missing.ufo"));
+  auto failed = test::RunUFOImportWorker(other, UFOImportTempPath("missing.ufo"));
   EXPECT_EQ(failed->FinishedState(), TProgressThreadState::tfError);
   EXPECT_NE(failed->FinishedText().find("metainfo.plist"), std::string::npos);
 }

@@ -269,6 +269,73 @@ TEST_F(TableOptimizerAnchors, EqualMarkToBaseSubtablesShareTheirArrays) {
   EXPECT_EQ(out.size(), 2 * 12 + 2 * (6 + 8) + (6 + 6) + (6 + 2 * 6));
 }
 
+// The child tables a measuring write made, moved to the real write in place
+// of a second write, give the bytes of writing the subtable there: where the
+// moved arrays are the first of their kind, and where they share an earlier
+// subtable's (their anchors are then left out).
+TEST_F(TableOptimizerAnchors, MovedMarkToBaseChildrenGiveTheBytesOfAWrite) {
+  TAbstractFeatureSetLookupSub& first = MarkToBase();
+  TAbstractFeatureSetLookupSub& second = MarkToBase();
+  const TOptimizerBytes prefix = {0xAA, 0xBB, 0xCC};
+  const auto direct = [&] {
+    TMemoryStream stream;
+    TTableOptimizer optimizer(stream, 0);
+    stream.WriteBuffer(prefix.data(), prefix.size());
+    for (TAbstractFeatureSetLookupSub* sub : {&first, &second}) {
+      optimizer.fSubOffset = stream.Position();
+      sub->SaveToFontStream(stream, &optimizer);
+    }
+    optimizer.ProcessAll(stream);
+    return stream.Bytes();
+  }();
+  // Measured in one optimizer, the second subtable shares the first's
+  // arrays: only the first one's tables may move.
+  TMemoryStream measuredFirst, measuredSecond;
+  TMovedChildTables movedFirst, notMoved;
+  {
+    TTableOptimizer measuring;
+    first.SaveToFontStream(measuredFirst, &measuring);
+    ASSERT_TRUE(measuring.NoteMovableEntriesSince(0, movedFirst));
+    const int before = measuring.EntryCount();
+    EXPECT_EQ(before, 7);  // two coverages, two arrays, the anchors of acute, a and b
+    second.SaveToFontStream(measuredSecond, &measuring);
+    EXPECT_FALSE(measuring.NoteMovableEntriesSince(before, notMoved));
+    measuring.StreamSize();
+    measuring.TakeEntries(0, movedFirst);
+  }
+  TMovedChildTables movedSecond;
+  {
+    TTableOptimizer measuring;
+    TMemoryStream scratch;
+    second.SaveToFontStream(scratch, &measuring);
+    ASSERT_TRUE(measuring.NoteMovableEntriesSince(0, movedSecond));
+    measuring.StreamSize();
+    measuring.TakeEntries(0, movedSecond);
+  }
+  const auto moved = [&](bool aMoveFirst) {
+    TMemoryStream stream;
+    TTableOptimizer optimizer(stream, 0);
+    stream.WriteBuffer(prefix.data(), prefix.size());
+    const auto add = [&](TAbstractFeatureSetLookupSub& aSub, TMovedChildTables* aMoved, TMemoryStream& aBytes) {
+      const int64_t start = stream.Position();
+      optimizer.fSubOffset = start;
+      if (!aMoved) {
+        aSub.SaveToFontStream(stream, &optimizer);
+        return;
+      }
+      stream.WriteBuffer(aBytes.Memory(), static_cast<size_t>(aBytes.Size()));
+      optimizer.AddMovedEntries(*aMoved, start);
+    };
+    add(first, aMoveFirst ? &movedFirst : nullptr, measuredFirst);
+    add(second, aMoveFirst ? nullptr : &movedSecond, measuredSecond);
+    optimizer.ProcessAll(stream);
+    return stream.Bytes();
+  };
+  EXPECT_EQ(moved(true), direct);
+  EXPECT_EQ(moved(false), direct);
+  EXPECT_TRUE(movedFirst.Entries.empty());
+}
+
 // The one ligature f i -> f_i as a list of items.
 struct TLigatureItems {
   TLigatureItems() {

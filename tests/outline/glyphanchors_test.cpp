@@ -418,6 +418,22 @@ TEST_F(GlyphAnchorsTest, DeletingAClassDropsItsSetsEverywhere) {
   EXPECT_FALSE(after.SameEx(before));
 }
 
+// Deleting one class's sets compacts the glyphs that held one (a glyph left
+// without anchors goes), and leaves every other glyph as it is.
+TEST_F(GlyphAnchorsTest, DeletingAClassesSetsCompactsOnlyTheGlyphsThatHeldThem) {
+  Force(fA, fTop, false, 1, 1);
+  Force(fB, fTop, true, 2, 2);
+  Force(fB, fBottom, true, 3, 3);
+  Anchors().ForceAnchorSet(fB, &fBottom, false);  // empty: compacting would drop it
+  Anchors().ForceAnchorSet(fAcute, &fBottom, true);
+  Anchors().DeleteClassSets(&fTop);
+  EXPECT_EQ(Anchors().ByGlyph(fA), nullptr);
+  ASSERT_EQ(Anchors().ByGlyph(fB)->Sets().Count(), 1);
+  EXPECT_EQ(At(fB, fBottom, true), "3,3");
+  ASSERT_NE(Anchors().ByGlyph(fAcute), nullptr);
+  EXPECT_EQ(Anchors().ByGlyph(fAcute)->Sets().Count(), 1);
+}
+
 TEST_F(GlyphAnchorsTest, RectangleSelectionAndItsValidation) {
   TGlyphLayerMaster& layer = fA->fLayers.ForceMaster(fFont.Default(), false);
   fFont.fClasses.RebuildIds();

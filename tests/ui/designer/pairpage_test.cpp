@@ -45,10 +45,10 @@ protected:
   TAbstractFeatureSetLookup* fLookup = nullptr;
 };
 
-const char* const cDejaVu = "truetype/dejavu/DejaVuSans.ttf";
+const char* const cPairPageDejaVu = "truetype/dejavu/DejaVuSans.ttf";
 
 TEST_F(PairPageTest, ListCombosAndTheKerningValue) {
-  TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cDejaVu));
+  TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cPairPageDejaVu));
   TDesignerPairPage& page = Page();
   ASSERT_TRUE(data.ValidPair());
   ASSERT_TRUE(data.IsBasic());
@@ -116,7 +116,7 @@ TEST_F(PairPageTest, ListCombosAndTheKerningValue) {
 }
 
 TEST_F(PairPageTest, FilterAndDelete) {
-  TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cDejaVu));
+  TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cPairPageDejaVu));
   TDesignerPairPage& page = Page();
   const int all = data.ItemCount();
   TGlyphContainer* a = GlyphOf('A');
@@ -154,7 +154,7 @@ TEST_F(PairPageTest, FilterAndDelete) {
 }
 
 TEST_F(PairPageTest, AnEmptySubtable) {
-  TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cDejaVu));
+  TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cPairPageDejaVu));
   TDesignerPairPage& page = Page();
   for (int i = 0; i < data.ItemCount(); ++i) data.fSelection.push_back(data.Item(i));
   fForm->BeginUpdate();
@@ -173,7 +173,7 @@ TEST_F(PairPageTest, AnEmptySubtable) {
 }
 
 TEST_F(PairPageTest, RightToLeftSwapsSidesAndCaptions) {
-  TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cDejaVu));
+  TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cPairPageDejaVu));
   TDesignerPairPage& page = Page();
   TGlyphContainer* first = data.fGlyphFirst;
   // Right to left a plain kerning value is an X placement equal to the X
@@ -213,7 +213,7 @@ TEST_F(PairPageTest, AddPairsThroughTheNewPairDialog) {
     dialog.fRight.edFilter->setText("uni2301");
     return dialog.btnOk->isEnabled() ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
   };
-  TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cDejaVu), hooks);
+  TActiveGPOSPairData& data = OpenPairs(test::SystemFont(cPairPageDejaVu), hooks);
   TDesignerPairPage& page = Page();
   const int count = data.ItemCount();
   cancel = true;
