@@ -264,7 +264,9 @@ int32_t PreferredOfSorted(const TList& aCodePoints) {
 }  // namespace
 
 int32_t TGlyphContainer::GetPreferredCodePoint() {
-  fCodepoints.Sort();
+  // Sorted lists are only read, so that passes on all cores may ask other
+  // glyphs once each glyph has sorted its own.
+  if (!std::is_sorted(fCodepoints.begin(), fCodepoints.end())) fCodepoints.Sort();
   return PreferredOfSorted(fCodepoints);
 }
 

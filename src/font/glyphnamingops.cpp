@@ -295,42 +295,36 @@ void TFontContainer::ForceValidPostScriptNames(bool aAsCFF) {
     int notdef = -1;
     for (size_t i = 0; i < count && notdef < 0; ++i)
       if (Items(static_cast<int>(i))->Name() == ".notdef") notdef = static_cast<int>(i);
-    // A glyph named from its own code point (or, in a symbol font, from its
-    // own name) reads no other glyph: those candidates are made on all cores
-    // first. Ligature and composite names read other glyphs' names and
-    // outlines, and stay on this thread, in glyph order.
+    // Every glyph's candidate is made on all cores. Ligature and composite
+    // names read other glyphs' names, code points and outlines, which stay
+    // as they are until the names are set at the end: the name dictionary
+    // and the glyph indexes are made first, and every glyph's code points
+    // sorted on its own, so that reading another glyph's preferred code
+    // point changes nothing.
+    UpdateIndexes();
+    std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
+    ParallelFor(count, [&](size_t i) { Items(static_cast<int>(i))->PreferredCodePoint(); }, kGlyphsPerThread);
     std::vector<std::string> candidates(count);
-    std::vector<uint8_t> ahead(count, 0);
     ParallelFor(count, [&](size_t i) {
-      if (static_cast<int>(i) == notdef) return;
       TGlyphContainer* glyph = Items(static_cast<int>(i));
       std::string candidate;
-      if (fIsSymbol) {
+      if (static_cast<int>(i) == notdef) {
+        candidate = ".notdef";
+      } else if (fIsSymbol) {
         candidate = ForceValidGlyphName(glyph->Name());
       } else {
         candidate = glyph->CodePointReleaseName();
-        if (candidate.empty()) return;
+        if (candidate.empty()) candidate = glyph->ReleaseName();
       }
       if (aAsCFF) candidate = ForceValidPostScriptName(candidate);
       candidates[i] = std::move(candidate);
-      ahead[i] = 1;
     }, kGlyphsPerThread);
-    // The names taken so far, as the candidates (which stay put).
+    // The names taken so far, as the candidates (which stay put), in glyph
+    // order.
     TTakenNames used(count);
     int emptyCount = 0;
-    std::unique_ptr<TFastNameSearch> search = std::make_unique<TFastNameSearch>(*this);
     for (size_t i = 0; i < count; ++i) {
       std::string& candidate = candidates[i];
-      if (!ahead[i]) {
-        TGlyphContainer* glyph = Items(static_cast<int>(i));
-        if (static_cast<int>(i) == notdef)
-          candidate = ".notdef";
-        else if (fIsSymbol)
-          candidate = ForceValidGlyphName(glyph->Name());
-        else
-          candidate = glyph->ReleaseName();
-        if (aAsCFF) candidate = ForceValidPostScriptName(candidate);
-      }
       if (candidate.empty()) candidate = SafeFormat("_%d", {++emptyCount});
       if (used.count(candidate)) candidate = FirstFreeNumbered(candidate, used);
       used.insert(candidate);

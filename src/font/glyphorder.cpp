@@ -6,6 +6,7 @@
 #include "font/glyphcontainer.h"
 #include "font/glyphsortkeys.h"
 #include "font/recommendedorder.h"
+#include "foundation/parallel.h"
 #include "layout/featuresetobject.h"
 #include "outline/outlinebase.h"
 
@@ -103,8 +104,10 @@ void TFontContainer::ExtractDeletedGlyphs(TGlyphListEx& aList) {
   for (auto it = taken.rbegin(); it != taken.rend(); ++it) aList.Add(std::move(*it));
 }
 
+// Each glyph clears only its own states and its layers' and colour layers':
+// on all cores, since every update bracket ends with this walk over the font.
 void TFontContainer::ResetGlyphStates() {
-  for (const auto& g : fItems) g->ResetStates();
+  ParallelFor(fItems.size(), [&](size_t i) { fItems[i]->ResetStates(); }, kGlyphsPerThread);
 }
 
 // Loaders make the glyphs of an empty font before reading their records;

@@ -39,14 +39,22 @@ void Cut(TMemoryStream& aStream, int64_t aSize) {
 // A pair subtable whose only child tables are its coverage (format 1), or
 // its coverage and two class definitions (format 2), has no device tables:
 // its write depends on nothing but its pairs, which the measuring write
-// left prepared. Its bytes and children are kept for the real write.
+// left prepared. A single substitution (either format) has its coverage
+// alone and depends on nothing but its glyph pairs. Their bytes and children
+// are kept for the real write.
 void KeepForReplay(TLookupSub& aSub, const TAbstractFeatureSetLookup& aLookup, const TTableOptimizer& aOptimizer,
                    int aEntriesBefore) {
-  if (aLookup.GetLookupKind() != TLookupKind::lkPairAdjustment || aSub.fStream.Size() < 2) return;
+  const TLookupKind kind = aLookup.GetLookupKind();
+  if ((kind != TLookupKind::lkPairAdjustment && kind != TLookupKind::lkSingleSubstitution) || aSub.fStream.Size() < 2)
+    return;
   const uint8_t* bytes = aSub.fStream.Memory();
   const int format = bytes[0] << 8 | bytes[1];
   const int children = aOptimizer.EntryCount() - aEntriesBefore;
-  if (!((format == 1 && children == 1) || (format == 2 && children == 3))) return;
+  if (kind == TLookupKind::lkSingleSubstitution) {
+    if (!((format == 1 || format == 2) && children == 1)) return;
+  } else if (!((format == 1 && children == 1) || (format == 2 && children == 3))) {
+    return;
+  }
   aSub.fReplay = aOptimizer.PlainEntriesSince(aEntriesBefore, aSub.fChildren);
   if (!aSub.fReplay) aSub.fChildren.clear();
 }

@@ -99,6 +99,8 @@ void ExportColorGlyphs(const TFontContainer& aFont, TTableCOLR& aCOLR, TTableSVG
   aSVG.Clear();
   for (int g = 0; g < aFont.Count(); ++g) {
     const TGlyphContainer& glyph = *aFont[g];
+    // Most glyphs have neither: their colour parts are not made for asking.
+    if (!glyph.HasColor()) continue;
     const TColorGlyphs& layers = glyph.ColorGlyphs();
     if (layers.Count() > 0) {
       aCOLR.BaseGlyphs.push_back({static_cast<uint16_t>(g), static_cast<uint16_t>(aCOLR.GlyphLayers.size()),

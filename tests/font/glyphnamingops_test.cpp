@@ -77,6 +77,32 @@ TEST(GlyphNaming, ExportNamesOfABigFontKeepGlyphOrderInClashes) {
   EXPECT_EQ(f.Name(kMapped + 4), ".notdef.1");
 }
 
+TEST(GlyphNaming, ExportNamesOfUnmappedGlyphsReadOtherGlyphsOnAllCores) {
+  // Ligature names of unmapped glyphs read their components' preferred code
+  // points, which are sorted on first reading: a component whose code points
+  // were given out of order names the same whoever reads it first.
+  test::TNamingFont f;
+  constexpr int kPairs = 5000;
+  const int first = f.Font.Count();
+  f.Font.BeginUpdate();
+  for (int i = 0; i < kPairs; ++i) {
+    TGlyphContainer* glyph = f.Font.AddGlyph();
+    glyph->SetName("g" + std::to_string(i));
+    f.Font.AddCharacter(0x4E00 + i, glyph->GlyphIndex());
+    if (i == 1) f.Font.AddCharacter(0x41, glyph->GlyphIndex());
+  }
+  for (int i = 0; i < kPairs; ++i) f.Font.AddGlyph()->SetName("g" + std::to_string(i) + "_g" + std::to_string((i + 1) % kPairs));
+  f.Font.EndUpdate(false);
+  f.Font.ForceValidPostScriptNames(true);
+  EXPECT_EQ(f.Name(first), "uni4E00");
+  // (Without the program's name lists A is uni0041.)
+  EXPECT_EQ(f.Name(first + 1), "uni0041");
+  EXPECT_EQ(f.Name(first + kPairs), "uni4E000041");
+  EXPECT_EQ(f.Name(first + kPairs + 1), "uni00414E02");
+  EXPECT_EQ(f.Name(first + kPairs + 2), "uni4E024E03");
+  EXPECT_EQ(f.Name(first + 2 * kPairs - 1), "uni61874E00");
+}
+
 TEST(GlyphNaming, BasicUniqueNamesAreTrimmedShortAndUnique) {
   test::TNamingFont f;
   f.Add(" b ");
