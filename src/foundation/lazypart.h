@@ -23,11 +23,17 @@ namespace vf {
 // The lock a part that must be made exactly once (a pending outline's
 // elements, a glyph's layer list) is made under: one of 64, picked by the
 // owner's address, so that threads making parts of different owners seldom
-// wait. Nothing holds one of them while it takes another.
-inline std::mutex& AddressLock(const void* aOwner) {
+// wait. Nothing holds one of a family's locks while it takes another of the
+// same family; a part made while one may be held (an element list's contour
+// and component lists, asked for while a pending outline is built) takes its
+// lock from a family of its own, named by TFamily.
+template <class TFamily>
+std::mutex& FamilyAddressLock(const void* aOwner) {
   static std::array<std::mutex, 64> locks;
   return locks[(reinterpret_cast<uintptr_t>(aOwner) >> 6) % locks.size()];
 }
+
+inline std::mutex& AddressLock(const void* aOwner) { return FamilyAddressLock<void>(aOwner); }
 
 template <class T>
 class TLazyPart {

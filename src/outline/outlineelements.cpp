@@ -1,12 +1,14 @@
 #include "outline/outlineelements.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/namingrules.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/codepointnotation.h"
 #include "foundation/format.h"
+#include "foundation/lazypart.h"
 #include "outline/outlinebase.h"
 
 namespace vf {
@@ -391,16 +393,22 @@ void TOutlineElements::UpdateLists() {
     else if (TOutlineComponent* c = e->AsComponent())
       fOutlineComponents.Add(&c->Component());
   }
-  fListsValid = true;
+  fListsValid.store(true, std::memory_order_release);
+}
+
+void TOutlineElements::ListsNeeded() {
+  if (fListsValid.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(FamilyAddressLock<TOutlineElements>(this));
+  if (!fListsValid.load(std::memory_order_relaxed)) UpdateLists();
 }
 
 const TElementContours& TOutlineElements::OutlineContours() {
-  if (!fListsValid) UpdateLists();
+  ListsNeeded();
   return fOutlineContours;
 }
 
 const TOutlineComponents& TOutlineElements::OutlineComponents() {
-  if (!fListsValid) UpdateLists();
+  ListsNeeded();
   return fOutlineComponents;
 }
 

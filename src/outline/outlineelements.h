@@ -19,6 +19,7 @@
 //            right after the byte
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -503,6 +504,9 @@ private:
   // Selects the paths of fewer than aPoints points.
   bool FindSmallContours(TElementIndexSelection& aSelection, int32_t aPoints) const;
   bool RemoveSelected(bool (TOutlineElements::*aCheck)(TElementIndexSelection&));
+  // Makes the contour and component lists unless they hold: under the list's
+  // lock, since the overview's pool threads may ask for them at once.
+  void ListsNeeded();
   void UpdateLists();
   // The steps of the point edits, over every path.
   void TransformSelectedPointsPrepare(TPointActions aActions);
@@ -515,7 +519,7 @@ private:
 
   std::vector<std::unique_ptr<TOutlineElement>> fItems;
   int32_t fComponentCount = 0;
-  bool fListsValid = false;
+  std::atomic<bool> fListsValid{false};
   TElementContours fOutlineContours;
   TOutlineComponents fOutlineComponents;
 };

@@ -1,7 +1,10 @@
 // Composite members, the element list and the outline base.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "fontdata/geometryhelpers.h"
 #include "testfont.h"
@@ -155,6 +158,34 @@ TEST(OutlineElements, AddressingAndOrder) {
   list.ClearComponents();
   EXPECT_EQ(list.OutlineComponents().Count(), 0);
   EXPECT_EQ(o.GlyphType(), TGlyphType::gtSimple);
+}
+
+// The contour and component lists are made again after a change on
+// whichever thread asks first; threads asking at once (the overview's pool
+// drawing glyphs that share a component) all see the whole lists.
+TEST(OutlineElements, ListsAskedOnManyThreadsAtOnceAreMadeOnce) {
+  TTestFont font;
+  TTestGlyph* a = font.Add("a");
+  TOutlineBase& o = *font.Add("o")->fOutline;
+  for (int i = 0; i < 64; ++i) {
+    Square(o, i * 20, 0, 10);
+    AddMember(o, a, i * 20, 50);
+  }
+  TOutlineElements& list = o.Elements();
+  std::atomic<int> wrong{0};
+  for (int round = 0; round < 100; ++round) {
+    list.NotifyChanged();
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([&] {
+        ready.fetch_add(1);
+        while (ready.load() < 8) std::this_thread::yield();
+        if (list.OutlineContours().size() != 64 || list.OutlineComponents().Count() != 64) wrong.fetch_add(1);
+      });
+    for (std::thread& t : threads) t.join();
+  }
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(OutlineBase, FlattenDecomposeAndBoxes) {
