@@ -106,6 +106,14 @@ bool MetricsMeasureOutlines(const TFontTables& aTables, const TTableHead* aHead,
   return TableAs<TTableVmtx>(aTables, "vmtx") || !advanceOnly;
 }
 
+// The italic angle the boxes of outlines checked at open hold for: that of
+// the default layer, as the first of aCount glyphs has it.
+double DefaultLayerItalicAngle(TFontContainer& aFont, int aCount) {
+  if (aCount <= 0) return 0;
+  const TGlyphLayerMaster* first = aFont[0]->Layers().DefaultMaster();
+  return first ? aFont.ItalicAngle(first->Outline().BaseLayer()) : 0;
+}
+
 }  // namespace
 
 TOpenTypeImporter::TOpenTypeImporter(TFontContainer& aFontContainer) : fFontContainer(aFontContainer) {
@@ -606,10 +614,7 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   // boxes from the check until then. It takes its instructions now and hears
   // of its change as a read would tell it. Any other glyph is read now. The
   // boxes are worked out in the check only when the metrics measure them.
-  double angle = 0;
-  if (count > 0)
-    if (TGlyphLayerMaster* first = fFontContainer[0]->Layers().DefaultMaster())
-      angle = fFontContainer.ItalicAngle(first->Outline().BaseLayer());
+  const double angle = DefaultLayerItalicAngle(fFontContainer, count);
   const uint8_t* glyfBytes = glyfStream.DirectBytes();
   std::vector<TGlyfRecordRead> reads;
   if (glyfBytes)
@@ -684,10 +689,7 @@ int TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
   // check until then. Any other glyph is read now. In glyph order, each
   // outline then hears once of what it got, the glyph's warnings are passed
   // on, a glyph that broke a rule is emptied, and the glyph is named.
-  double angle = 0;
-  if (count > 0)
-    if (TGlyphLayerMaster* first = fFontContainer[0]->Layers().DefaultMaster())
-      angle = fFontContainer.ItalicAngle(first->Outline().BaseLayer());
+  const double angle = DefaultLayerItalicAngle(fFontContainer, count);
   std::vector<TTableCFF::TGlyphRead> reads = cff->CheckGlyphOutlines(encoding, count, angle);
   std::shared_ptr<const TOutlineSource> source;
   int reported = -1;
