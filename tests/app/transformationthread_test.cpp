@@ -436,7 +436,7 @@ TEST_F(TransformationThread, CancelledAbortedOrFailingRunsLeaveNoStep) {
     EXPECT_EQ(fManager->UndoRedoRepeat().UndoCount(), 0);
     EXPECT_EQ(Font().Count(), count);
     EXPECT_TRUE(Block() == before) << "the font changed";
-    if (!c.Failure.empty()) EXPECT_FALSE(runner.fFailure.empty());
+    if (!c.Failure.empty()) { EXPECT_FALSE(runner.fFailure.empty()); }
   }
 }
 

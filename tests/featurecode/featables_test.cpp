@@ -263,7 +263,7 @@ TEST_P(FEATableCases, GiveTheirMessageAndStoreTheirValues) {
   } else {
     EXPECT_EQ(run.messages.find("[Warning]"), std::string::npos) << run.messages;
   }
-  if (c.stored && run.set) EXPECT_EQ(c.stored(run), c.expected);
+  if (c.stored && run.set) { EXPECT_EQ(c.stored(run), c.expected); }
 }
 
 INSTANTIATE_TEST_SUITE_P(FEATables, FEATableCases, testing::ValuesIn(kCases));

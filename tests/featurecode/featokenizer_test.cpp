@@ -116,7 +116,7 @@ TEST(FEATokenizer, SameTokensAsTheGenericReader) {
       EXPECT_EQ(g->Text(), w->Text());
       EXPECT_EQ(g->Line(), w->Line());
       EXPECT_EQ(g->Col(), w->Col());
-      if (g->IsType(FT::ttKeyword)) EXPECT_EQ(g->Keyword(), w->Keyword());
+      if (g->IsType(FT::ttKeyword)) { EXPECT_EQ(g->Keyword(), w->Keyword()); }
     }
   }
 }

@@ -163,7 +163,7 @@ TEST_P(WriterCases, WriteAndReadBack) {
         << "missing:\n" << expected.substr(start, end - start) << "\nin:\n" << text;
     start = end + 1;
   }
-  if (*c.absent) EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+  if (*c.absent) { EXPECT_EQ(text.find(c.absent), std::string::npos) << text; }
   EXPECT_EQ(warnings, "");
   // No line break after the last line.
   EXPECT_NE(text.back(), '\n');

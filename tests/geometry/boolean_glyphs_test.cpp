@@ -149,9 +149,10 @@ TEST(BooleanGlyphs, NotoSansContoursThatCrossNothingComeOutAsTheyWentIn) {
       }
     }
     // Where nothing crosses, the result is the glyph itself, contour by contour.
-    if (allAlone && r.Contours.size() == input.size())
+    if (allAlone && r.Contours.size() == input.size()) {
       for (size_t i = 0; i < input.size(); ++i)
         EXPECT_TRUE(SamePointsInOrder(*r.Contours[i], *input[i])) << g.Name << " contour " << i;
+    }
   }
   EXPECT_GT(alone, 5000);
   EXPECT_EQ(changed, 0) << "changed:" << changedNames;

@@ -175,13 +175,15 @@ void ExpectReadBack(TFontContainer& aFont, const std::string& aName, TReadBack a
   ASSERT_EQ(worker->FinishedState(), TProgressThreadState::tfCompleted) << worker->FinishedText();
   const std::vector<std::string> ours = WrittenGlyphData(test::GlyphsGlyphData(aFont));
   ASSERT_GT(ours.size(), 5u);
-  if (aWhat.ByGlyphsLib)
+  if (aWhat.ByGlyphsLib) {
     EXPECT_EQ(test::LineDifference(ours, WrittenGlyphData(test::PeerGlyphsGlyphData(file))), "") << "glyphsLib";
-  if (aWhat.ByGlyphsLib && aWhat.FontDataByGlyphsLib)
+  }
+  if (aWhat.ByGlyphsLib && aWhat.FontDataByGlyphsLib) {
     EXPECT_EQ(test::LineDifference(WrittenFontData(test::GlyphsFontData(aFont)),
                                    WrittenFontData(test::PeerGlyphsFontData(file))),
               "")
         << "glyphsLib";
+  }
   TFontContainer again;
   std::vector<std::string> messages;
   test::ImportGlyphsFile(again, file, false, &messages);
@@ -193,7 +195,7 @@ void ExpectReadBack(TFontContainer& aFont, const std::string& aName, TReadBack a
                                  WrittenFontData(test::GlyphsFontData(again))),
             "")
       << "our reader";
-  if (aWhat.Features) EXPECT_EQ(FeatureText(again), FeatureText(aFont));
+  if (aWhat.Features) { EXPECT_EQ(FeatureText(again), FeatureText(aFont)); }
 }
 
 class GlyphsWriterWithCharacterData : public ::testing::Test {

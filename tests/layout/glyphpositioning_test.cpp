@@ -139,7 +139,7 @@ TEST(GlyphPositioning, RecordsOutliveTheirThreadAndTheirMemoryIsReused) {
     for (int i = 0; i < 3000; ++i) addresses.push_back(segment.Add(nullptr, &glyph));
     EXPECT_EQ(std::set<const void*>(addresses.begin(), addresses.end()).size(), addresses.size());
     // The first round starts where earlier records left the thread's blocks.
-    if (round > 1) EXPECT_EQ(addresses, previous);
+    if (round > 1) { EXPECT_EQ(addresses, previous); }
     previous = addresses;
   }
 }

@@ -382,7 +382,7 @@ TEST(OutlineStreams, MemoryAndPlainStreamsReadGlyfDataAlike) {
       const std::string fromMemory = GlyfReadResult(memory);
       EXPECT_EQ(fromMemory, GlyfReadResult(plain)) << "record " << i << " cut at " << cut;
       EXPECT_EQ(PointsOf(fromMemory), ReferenceGlyfPoints(bytes)) << "record " << i << " cut at " << cut;
-      if (cut == records[i].size() && i >= 3) EXPECT_EQ(fromMemory.find("raised"), std::string::npos) << i;
+      if (cut == records[i].size() && i >= 3) { EXPECT_EQ(fromMemory.find("raised"), std::string::npos) << i; }
     }
 }
 

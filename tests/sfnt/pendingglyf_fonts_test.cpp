@@ -145,7 +145,7 @@ TEST_P(PendingGlyfOutlines, AnswerAsTheirBuiltListsAndBuildTheRecordsPoints) {
   EXPECT_EQ(pending + builtSimple, simple);
   EXPECT_EQ(builtAtOpen, builtSimple);
   EXPECT_GT(pending, font.Count() / 3);
-  if (std::string(GetParam().Path).find("dejavu") != std::string::npos) EXPECT_TRUE(instructions);
+  if (std::string(GetParam().Path).find("dejavu") != std::string::npos) { EXPECT_TRUE(instructions); }
 }
 
 // Eight threads ask for the same pending outlines first, in different

@@ -113,8 +113,8 @@ TEST(TransformMetrics, WidthBearingsAndCentringArithmetic) {
     TMetricFont f(c.LSB, c.RSB);
     std::unique_ptr<TBaseTransformFeature> step = c.Step();
     f.Run(*step);
-    if (c.WantLSB != -9999) EXPECT_EQ(f.Metrics().IntValueLSB(), c.WantLSB);
-    if (c.WantRSB != -9999) EXPECT_EQ(f.Metrics().IntValueRSB(), c.WantRSB);
+    if (c.WantLSB != -9999) { EXPECT_EQ(f.Metrics().IntValueLSB(), c.WantLSB); }
+    if (c.WantRSB != -9999) { EXPECT_EQ(f.Metrics().IntValueRSB(), c.WantRSB); }
     EXPECT_EQ(f.Metrics().IntValueAW(), c.WantAW);
     EXPECT_DOUBLE_EQ(f.Outline().BoundingBoxInk().Right - f.Outline().BoundingBoxInk().Left, 100);
   }

@@ -959,7 +959,7 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
   if (const QImage* kept = KeptCellImage(key)) {
     if (!decoration) return kept;
     // The kept glyph in a cell painted anew.
-    TRecordedCell cell{cellKey, ratio, TGlyphCellRecordingCanvas(0, 0), *kept, {}, A.topLeft(), {}, key, false};
+    TRecordedCell cell{cellKey, ratio, TGlyphCellRecordingCanvas(0, 0), *kept, {}, A.topLeft(), {}, key, false, nullptr, {}, {}, {}};
     cell.fCellImage = NewCellImage(R.width(), R.height(), QImage::Format_RGB32);
     cell.fDecoration = std::move(decoration);
     AddWholeCell(aItem, std::move(cell));
@@ -1058,7 +1058,7 @@ const QImage* TGlyphListViewPainter::CellImage(const QRect& R, TCellState aState
   t.Scale = s * ratio;
   const bool sample = missing && fListView.ShowSamples();
   if (aRecord && fDrawing && !sample) {
-    TRecordedCell cell{key, ratio, TGlyphCellRecordingCanvas(bitmapWidth, bitmapHeight), {}, {}, {}, {}, key, true};
+    TRecordedCell cell{key, ratio, TGlyphCellRecordingCanvas(bitmapWidth, bitmapHeight), {}, {}, {}, {}, key, true, nullptr, {}, {}, {}};
     // A monochrome outline of paths alone draws only paths on a scene
     // cleared to the background: the pool thread walks it itself (reading
     // the points only; whatever the layer works out and keeps was worked

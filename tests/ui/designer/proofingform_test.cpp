@@ -261,15 +261,17 @@ TEST_F(Proofing, CompactLeavesOutSubtablesRulesAndInformation) {
       multi += l->Count() > 1;
   EXPECT_EQ(CountOf<TOTLFDebugLookupSub>() > 0, multi > 0);
   for (QTreeWidgetItem* item : Items())
-    if (const auto* sub = dynamic_cast<const TOTLFDebugLookupSub*>(TOpenTypeDesignerProofingForm::DebugNodeOf(item)))
+    if (const auto* sub = dynamic_cast<const TOTLFDebugLookupSub*>(TOpenTypeDesignerProofingForm::DebugNodeOf(item))) {
       EXPECT_GT(static_cast<const TOTLFDebugLookup*>(sub->fParent)->Count(), 1);
+    }
   const int actions = CountOf<TOTLFDebugActionBase>();
   fForm->acCompact->setChecked(true);
   EXPECT_EQ(CountOf<TOTLFDebugLookupSub>(), 0);
   EXPECT_EQ(CountOf<TOTLFDebugContextRule>(), 0);
   for (QTreeWidgetItem* item : Items())
-    if (const auto* info = dynamic_cast<const TOTLFDebugInfo*>(TOpenTypeDesignerProofingForm::DebugNodeOf(item)))
+    if (const auto* info = dynamic_cast<const TOTLFDebugInfo*>(TOpenTypeDesignerProofingForm::DebugNodeOf(item))) {
       EXPECT_NE(info->fMessageType, TOTLFDebugMessageType::dmtInfo) << info->DisplayName();
+    }
   // Nothing else is lost: the actions now sit right under their lookups.
   EXPECT_EQ(CountOf<TOTLFDebugLookup>(), lookups);
   EXPECT_EQ(CountOf<TOTLFDebugActionBase>(), actions);
@@ -295,8 +297,9 @@ TEST_F(Proofing, PickedGlyphsFilterTheTree) {
   EXPECT_GT(CountOf<TOTLFDebugActionBase>(true), 0);
   for (QTreeWidgetItem* item : Items(true)) {
     const TOTLFDebugBase* node = TOpenTypeDesignerProofingForm::DebugNodeOf(item);
-    if (TOpenTypeDesignerProofingForm::IsActionNode(node))
+    if (TOpenTypeDesignerProofingForm::IsActionNode(node)) {
       EXPECT_TRUE(fForm->FilterList()[0]->fActions.Involve(node)) << item->text(0).toStdString();
+    }
   }
   Grab("proofing-filter.png");
   // Shift-click a second glyph: both stay picked.
