@@ -150,18 +150,30 @@ void TThreadEx::TerminateAndWait() {
 }
 
 TThreadEx::~TThreadEx() {
-  TThreadList::SetThreadState(fThreadId, TThreadExWaitState::wsRunning, "Destroying...");
-  LogDebug("TThreadEx.Destroy (%s) - Terminating", {fName});
+  // The thread list and the log allocate. A thread object is also destroyed
+  // while a derived constructor's bad_alloc unwinds, with memory exhausted:
+  // raising from here would end the program, so a step that cannot be done
+  // is left out.
+  const auto quietly = [](const auto& aStep) {
+    try {
+      aStep();
+    } catch (...) {
+    }
+  };
+  quietly([&] { TThreadList::SetThreadState(fThreadId, TThreadExWaitState::wsRunning, "Destroying..."); });
+  quietly([&] { LogDebug("TThreadEx.Destroy (%s) - Terminating", {fName}); });
   if (fVCLThread.joinable()) {
     if (!CheckTerminated()) {
-      LogFatal("%s is not yet terminated; it must be terminated before it is destroyed", {ClassName()});
+      quietly([&] {
+        LogFatal("%s is not yet terminated; it must be terminated before it is destroyed", {ClassName()});
+      });
       Terminate();
       WaitFor(INFINITE);
     }
-    LogDebug("TThreadEx.Destroy (%s) - Terminated", {fName});
+    quietly([&] { LogDebug("TThreadEx.Destroy (%s) - Terminated", {fName}); });
     fVCLThread.join();
   }
-  TThreadList::SetThreadState(fThreadId, TThreadExWaitState::wsTerminated, "Destroyed");
+  quietly([&] { TThreadList::SetThreadState(fThreadId, TThreadExWaitState::wsTerminated, "Destroyed"); });
 }
 
 void TThreadEx::Synchronize(const std::string& aMethodName, const std::function<void()>& aMethod) {
