@@ -86,10 +86,17 @@ int SuffixRank(const std::string& aSuffix) {
 
 // --- TUniqueNameList
 
+TUniqueNameList::TItem& TUniqueNameList::Add(std::string aName) {
+  TItem& item = fItems.emplace_back();
+  item.Name = std::move(aName);
+  fIndex.Add(Key(item.Name), &item);
+  return item;
+}
+
 std::string TUniqueNameList::ForceUniqueName(const std::string& aName) {
-  const auto [found, added] = fItems.try_emplace(aName, 0);
-  if (added) return aName;
-  int number = found->second;
+  TItem* found = Find(aName);
+  if (!found) return Add(aName).Name;
+  int number = found->Number;
   const size_t length = Utf8Length(aName);
   std::string candidate;
   do {
@@ -98,9 +105,9 @@ std::string TUniqueNameList::ForceUniqueName(const std::string& aName) {
     const size_t limit = static_cast<size_t>(cMaxUniqueGlyphNameLength);
     candidate = length + tail.size() > limit ? FirstCharacters(aName, limit - std::min(limit, tail.size())) + tail
                                              : aName + tail;
-  } while (fItems.count(candidate) > 0);
-  found->second = number;
-  fItems.emplace(candidate, 0);
+  } while (Find(candidate));
+  found->Number = number;
+  Add(candidate);
   return candidate;
 }
 
