@@ -180,8 +180,11 @@ bool TGlyphContainer::HasChangedDependancy() {
 void TGlyphContainer::SetName(const std::string& aValue) {
   fNameChanged = true;
   // The name ends before the first NUL or line break; most names have none
-  // and are taken without a cut copy.
-  const std::string_view value = std::string_view(aValue).substr(0, aValue.find_first_of(std::string_view("\0\n\r", 3)));
+  // and are taken without a cut copy. One pass over the name looks for all
+  // three.
+  const auto end =
+      std::find_if(aValue.begin(), aValue.end(), [](char c) { return c == '\0' || c == '\n' || c == '\r'; });
+  const std::string_view value(aValue.data(), static_cast<size_t>(end - aValue.begin()));
   if (value == fName) return;
   TypePropertyChanged();
   fName.assign(value);

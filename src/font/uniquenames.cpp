@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "font/glyphcontainer.h"
 #include "fontdata/glyphnames.h"
 #include "foundation/format.h"
+#include "foundation/integerlist.h"
 #include "foundation/textconv.h"
 
 namespace vf {
@@ -25,12 +27,58 @@ bool HasSuffixPiece(const std::string& aName, std::string_view aSuffix) {
   return TGlyphNameBaseSuffix::FromGlyphName(aName).HasSuffix(aSuffix);
 }
 
+// Whether TComplexGlyphName(aName).ExpandLigatures() succeeds, found
+// without taking the name apart into strings of its own: every ligature part
+// of the trimmed name, with the name's script, stands for code points that
+// all have listed names. A renaming run asks this of every glyph's old name,
+// and most old names fail at their first part.
+bool LigaturesExpand(std::string_view aName) {
+  size_t b = 0, e = aName.size();
+  while (b < e && static_cast<uint8_t>(aName[b]) <= 0x20) ++b;
+  while (e > b && static_cast<uint8_t>(aName[e - 1]) <= 0x20) --e;
+  std::string_view rest = aName.substr(b, e - b), script;
+  if (!rest.starts_with('_')) {
+    rest = rest.substr(0, rest.find('.'));
+    if (const size_t hyphen = rest.find('-'); hyphen != std::string_view::npos) {
+      script = rest.substr(hyphen + 1);
+      rest = rest.substr(0, hyphen);
+    }
+  }
+  if (rest.empty()) return false;
+  std::string part;
+  TIntegerList codePoints;
+  for (size_t start = 0;;) {
+    const size_t end = rest.starts_with('_') ? std::string_view::npos : rest.find('_', start);
+    part.assign(rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (!script.empty()) part.append("-").append(script);
+    if (!GlyphNameToCodePoints(part, codePoints)) return false;
+    for (int i = 0; i < codePoints.Count(); ++i)
+      if (GetListedGlyphName(codePoints[i]).empty()) return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+// A four-letter suffix as one number, first letter in the low byte.
+constexpr uint32_t SuffixKey(std::string_view aSuffix) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(aSuffix[0])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(aSuffix[1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(aSuffix[2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(aSuffix[3])) << 24;
+}
+
 int SuffixRank(const std::string& aSuffix) {
-  static constexpr std::array<std::string_view, 24> cPreferred = {
-      "liga", "dlig", "hlig", "rlig", "smcp", "pcap", "c2sc", "c2pc", "sups", "subs", "tnum", "onum",
-      "numr", "case", "lnum", "pnum", "dnom", "frac", "salt", "init", "fina", "medi", "isol", "locl"};
-  if (aSuffix == "aalt") return 10000;
-  const auto it = std::find(cPreferred.begin(), cPreferred.end(), aSuffix);
+  // Every preferred suffix has four letters: they are compared as numbers.
+  static constexpr std::array<uint32_t, 24> cPreferred = {
+      SuffixKey("liga"), SuffixKey("dlig"), SuffixKey("hlig"), SuffixKey("rlig"), SuffixKey("smcp"),
+      SuffixKey("pcap"), SuffixKey("c2sc"), SuffixKey("c2pc"), SuffixKey("sups"), SuffixKey("subs"),
+      SuffixKey("tnum"), SuffixKey("onum"), SuffixKey("numr"), SuffixKey("case"), SuffixKey("lnum"),
+      SuffixKey("pnum"), SuffixKey("dnom"), SuffixKey("frac"), SuffixKey("salt"), SuffixKey("init"),
+      SuffixKey("fina"), SuffixKey("medi"), SuffixKey("isol"), SuffixKey("locl")};
+  if (aSuffix.size() != 4) return 100;
+  const uint32_t key = SuffixKey(aSuffix);
+  if (key == SuffixKey("aalt")) return 10000;
+  const auto it = std::find(cPreferred.begin(), cPreferred.end(), key);
   return it == cPreferred.end() ? 100 : static_cast<int>(it - cPreferred.begin());
 }
 
@@ -38,10 +86,17 @@ int SuffixRank(const std::string& aSuffix) {
 
 // --- TUniqueNameList
 
+TUniqueNameList::TItem& TUniqueNameList::Add(std::string aName) {
+  TItem& item = fItems.emplace_back();
+  item.Name = std::move(aName);
+  fIndex.Add(Key(item.Name), &item);
+  return item;
+}
+
 std::string TUniqueNameList::ForceUniqueName(const std::string& aName) {
-  const auto [found, added] = fItems.try_emplace(aName, 0);
-  if (added) return aName;
-  int number = found->second;
+  TItem* found = Find(aName);
+  if (!found) return Add(aName).Name;
+  int number = found->Number;
   const size_t length = Utf8Length(aName);
   std::string candidate;
   do {
@@ -50,9 +105,9 @@ std::string TUniqueNameList::ForceUniqueName(const std::string& aName) {
     const size_t limit = static_cast<size_t>(cMaxUniqueGlyphNameLength);
     candidate = length + tail.size() > limit ? FirstCharacters(aName, limit - std::min(limit, tail.size())) + tail
                                              : aName + tail;
-  } while (fItems.count(candidate) > 0);
-  found->second = number;
-  fItems.emplace(candidate, 0);
+  } while (Find(candidate));
+  found->Number = number;
+  Add(candidate);
   return candidate;
 }
 
@@ -100,6 +155,7 @@ bool TNewNames::OriginalAsNew(int aIndex, std::string& aName) const {
   if (entry.OriginalName.empty()) return false;
   std::string name = entry.OriginalName;
   if (const std::string current = GetNewGlyphNameForLegacy(name); !current.empty()) name = current;
+  if (!LigaturesExpand(name)) return false;
   TComplexGlyphName parsed(name);
   if (!parsed.ExpandLigatures()) return false;
   aName = parsed.GlyphName();
@@ -117,9 +173,13 @@ void TNewNames::SetBase(const std::string& aOld, const std::string& aNew) {
   if (!oldName.Suffix.empty() || !newName.Suffix.empty()) return;
   if (!fSuffixedByBaseValid) {
     fSuffixedByBase.clear();
-    for (int i = 0; i < Count(); ++i)
+    // Only a name with something after its first "." has a suffix.
+    for (int i = 0; i < Count(); ++i) {
+      const std::string& name = (*this)[i].OriginalName;
+      if (const size_t dot = name.find('.'); dot == std::string::npos || dot + 1 == name.size()) continue;
       if (const TGlyphNameBaseSuffix original = (*this)[i].Original(); !original.Suffix.empty())
         fSuffixedByBase[original.Base + "-" + original.Script].push_back(i);
+    }
     fSuffixedByBaseValid = true;
   }
   const auto found = fSuffixedByBase.find(oldName.Base + "-" + oldName.Script);
@@ -143,8 +203,12 @@ void TNewNames::ProcessSmartOnes() {
 TGlyphNameInfo TGNDSubst::NameFromSingle() const {
   TGlyphNameInfo result;
   if (Glyphs.size() != 1 || !Glyphs.front()) return result;
+  // An empty base (the name is empty or begins with its script or suffix
+  // part), seen without taking the name apart.
+  if (const std::string& source = Glyphs.front()->Name();
+      source.empty() || source.front() == '.' || source.front() == '-')
+    return result;
   const TGlyphNameBaseSuffix name = TGlyphNameBaseSuffix::FromGlyphName(Glyphs.front()->Name());
-  if (name.Base.empty()) return result;
   result.Valid = true;
   result.Base = TGlyphNameBaseSuffix::ToGlyphName(name.Base, name.Script, {});
   result.Suffix = name.Suffix.empty() ? fFeatureSuffix : name.Suffix;
@@ -155,8 +219,15 @@ TGlyphNameInfo TGNDSubst::NameFromLigature() const {
   enum class TPosition { pNone, pInitial, pMedial, pFinal };
   TGlyphNameInfo result;
   if (Glyphs.size() < 2) return result;
-  for (const TGlyphContainer* g : Glyphs)
+  // A name's base is empty when the name is, or begins with its script or
+  // suffix part: such a part gives no proposal. While a run names glyphs,
+  // most ligatures ask before their parts have names, so this is seen
+  // without taking any name apart.
+  for (const TGlyphContainer* g : Glyphs) {
     if (!g) return result;
+    const std::string& name = g->Name();
+    if (name.empty() || name.front() == '.' || name.front() == '-') return result;
+  }
 
   const std::string& first = Glyphs.front()->Name();
   const std::string& last = Glyphs.back()->Name();
@@ -170,7 +241,6 @@ TGlyphNameInfo TGNDSubst::NameFromLigature() const {
   std::string base, script, suffix;
   for (size_t i = 0; i < Glyphs.size(); ++i) {
     const TGlyphNameBaseSuffix name = TGlyphNameBaseSuffix::FromGlyphName(Glyphs[i]->Name());
-    if (name.Base.empty()) return result;
     if (script.empty()) script = name.Script;
     if (suffix.empty()) suffix = name.Suffix;
     if (i) base += '_';

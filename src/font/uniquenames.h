@@ -15,13 +15,16 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "font/complexglyphname.h"
+#include "foundation/flathashindex.h"
 #include "layout/glyphnamedata.h"
 
 namespace vf {
@@ -33,19 +36,42 @@ inline constexpr int cMaxUniqueGlyphNameLength = 63;
 
 class TUniqueNameList {
 public:
+  TUniqueNameList() = default;
+  // The index points into the list's own names: a list is moved, not copied.
+  TUniqueNameList(const TUniqueNameList&) = delete;
+  TUniqueNameList& operator=(const TUniqueNameList&) = delete;
+  TUniqueNameList(TUniqueNameList&&) = default;
+  TUniqueNameList& operator=(TUniqueNameList&&) = default;
   // aName when it is not handed out yet, else aName (cut when needed so the
   // result has at most 63 characters) with "." and the next free number
   // after the last one used for aName. The result is handed out.
   std::string ForceUniqueName(const std::string& aName);
-  bool Contains(const std::string& aName) const { return fItems.count(aName) > 0; }
+  bool Contains(const std::string& aName) const { return Find(aName) != nullptr; }
   int Count() const { return static_cast<int>(fItems.size()); }
-  void Clear() { fItems.clear(); }
-  // Room for aCount names without rehashing.
-  void Reserve(size_t aCount) { fItems.reserve(aCount); }
+  void Clear() {
+    fIndex.Clear();
+    fItems.clear();
+  }
+  // Room for aCount names without growing the index.
+  void Reserve(size_t aCount) { fIndex.Reserve(aCount); }
 
 private:
-  // Each name handed out with the last number used to make it unique.
-  std::unordered_map<std::string, int> fItems;
+  // A name handed out with the last number used to make it unique.
+  struct TItem {
+    std::string Name;
+    int Number = 0;
+  };
+  static uint64_t Key(std::string_view aName) { return std::hash<std::string_view>()(aName); }
+  TItem* Find(std::string_view aName) const {
+    return fIndex.Find(Key(aName), [&](const TItem* aItem) { return aItem->Name == aName; });
+  }
+  TItem& Add(std::string aName);
+
+  // The names in the order handed out (a deque: they stay where they were
+  // made), found through a flat index: nothing is allocated per name but
+  // the text of a long one.
+  std::deque<TItem> fItems;
+  TFlatHashIndex<TItem> fIndex;
 };
 
 class TNewNames;

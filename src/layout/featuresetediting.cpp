@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fontdata/geometryhelpers.h"
@@ -488,14 +489,17 @@ void TOpenTypeFeatureSet::GetSuggestedGlyphNameInfos(const std::vector<TGlyphNam
   std::vector<TGlyphNameDataMap> asked(lookups.size());
   bool any = false;
   std::vector<const TGlyphContainer*> glyphs;
+  std::vector<std::pair<const TGlyphContainer*, TGlyphNameData*>> found;
   for (size_t l = 0; l < lookups.size(); ++l) {
     glyphs.clear();
+    found.clear();
     lookups[l]->AddSuggestedNameGlyphs(glyphs);
     for (const TGlyphContainer* glyph : glyphs)
-      if (TGlyphNameData* data = all.Find(glyph)) {
-        asked[l].emplace(glyph, data);
-        any = true;
-      }
+      if (TGlyphNameData* data = all.Find(glyph)) found.emplace_back(glyph, data);
+    // Made at its final size at once, not grown a doubling at a time.
+    asked[l].Reserve(found.size());
+    for (const auto& [glyph, data] : found) asked[l].emplace(glyph, data);
+    any = any || !found.empty();
   }
   if (!any) {
     for (TGlyphNameData* data : aGlyphNameDatas) data->SortByPreferredPrefix();

@@ -103,12 +103,16 @@ std::vector<TTableCFF::TGlyphRead> TTableCFF::ReadGlyphOutlines(const TStandardE
                                                                 const std::vector<TOutlineElements*>& aTargets) const {
   if (!fFirstFont) RaiseFontException("The CFF table holds no font");
   std::vector<TGlyphRead> reads(aTargets.size());
-  constexpr size_t kGlyphsPerRun = 256;
-  ParallelFor((aTargets.size() + kGlyphsPerRun - 1) / kGlyphsPerRun, [&](size_t aRun) {
-    const TBulkMemoryScope bulk;
-    TCFFCharStrings reader(fFirstFont->fParent, fFirstFont);
-    const size_t last = std::min(aTargets.size(), (aRun + 1) * kGlyphsPerRun);
-    for (size_t g = aRun * kGlyphsPerRun; g < last; ++g) {
+  // A run's outlines come from its thread's bulk memory, open while the run lasts.
+  struct TScratch {
+    TBulkMemoryScope Bulk;
+    TCFFCharStrings Reader;
+  };
+  ParallelForRuns(aTargets.size(), kOutlineGlyphsPerRun,
+                  [&] { return TScratch{{}, TCFFCharStrings(fFirstFont->fParent, fFirstFont)}; },
+                  [&](TScratch& aScratch, size_t aBegin, size_t aEnd) {
+    TCFFCharStrings& reader = aScratch.Reader;
+    for (size_t g = aBegin; g < aEnd; ++g) {
       reader.fWarningSink = &reads[g].Warnings;
       try {
         fFirstFont->GetGlyphOutlineWith(reader, static_cast<int32_t>(g), aStandardEncoding, *aTargets[g]);
@@ -125,12 +129,16 @@ std::vector<TTableCFF::TGlyphRead> TTableCFF::CheckGlyphOutlines(const TStandard
                                                                  int32_t aCount, double aAngle) const {
   if (!fFirstFont) RaiseFontException("The CFF table holds no font");
   std::vector<TGlyphRead> reads(static_cast<size_t>(std::max(0, aCount)));
-  constexpr size_t kGlyphsPerRun = 256;
-  ParallelFor((reads.size() + kGlyphsPerRun - 1) / kGlyphsPerRun, [&](size_t aRun) {
-    TCFFCharStrings reader(fFirstFont->fParent, fFirstFont);
-    TOutlineElements elements(nullptr);
-    const size_t last = std::min(reads.size(), (aRun + 1) * kGlyphsPerRun);
-    for (size_t g = aRun * kGlyphsPerRun; g < last; ++g) {
+  struct TScratch {
+    TCFFCharStrings Reader;
+    TOutlineElements Elements;
+  };
+  ParallelForRuns(reads.size(), kOutlineGlyphsPerRun,
+                  [&] { return TScratch{TCFFCharStrings(fFirstFont->fParent, fFirstFont), TOutlineElements(nullptr)}; },
+                  [&](TScratch& aScratch, size_t aBegin, size_t aEnd) {
+    TCFFCharStrings& reader = aScratch.Reader;
+    TOutlineElements& elements = aScratch.Elements;
+    for (size_t g = aBegin; g < aEnd; ++g) {
       TGlyphRead& read = reads[g];
       reader.fWarningSink = &read.Warnings;
       elements.Clear();

@@ -102,8 +102,6 @@ void TOpenTypeExporter::BuildVariableFontList() {
 
 // --- working copy
 
-namespace {
-
 // Outlines not yet read from the font file are read on all cores at once:
 // the working copy and every pass after it read them all, one at a time.
 void ReadPendingOutlines(TFontContainer& aFont) {
@@ -114,8 +112,6 @@ void ReadPendingOutlines(TFontContainer& aFont) {
   }
   ParallelFor(pending.size(), [&](size_t i) { pending[i]->EnsureBuilt(); }, kOutlineGlyphsPerThread);
 }
-
-}  // namespace
 
 bool TOpenTypeExporter::IncludedGlyph(int aIndex) const {
   const TGlyphExportOptions options = (*fFontContainer)[aIndex]->ExportOptions();

@@ -11,11 +11,9 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
                                               const std::vector<std::pair<int64_t, int64_t>>& aRanges, bool aBoxes,
                                               double aAngle) {
   std::vector<TGlyfRecordRead> reads(aRanges.size());
-  constexpr size_t kGlyphsPerRun = 256;
-  ParallelFor((reads.size() + kGlyphsPerRun - 1) / kGlyphsPerRun, [&](size_t aRun) {
-    TGlyfRecordCheck check;
-    const size_t last = std::min(reads.size(), (aRun + 1) * kGlyphsPerRun);
-    for (size_t g = aRun * kGlyphsPerRun; g < last; ++g) {
+  ParallelForRuns(reads.size(), kOutlineGlyphsPerRun, [] { return TGlyfRecordCheck(); },
+                  [&](TGlyfRecordCheck& check, size_t aBegin, size_t aEnd) {
+    for (size_t g = aBegin; g < aEnd; ++g) {
       const auto [start, end] = aRanges[g];
       if (end <= start || end > aSize) continue;
       TGlyfRecordRead& read = reads[g];

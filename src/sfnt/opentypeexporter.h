@@ -87,6 +87,10 @@ public:
 
 enum class TExistingFileAction : uint8_t;  // sfnt/exportoptions.h
 
+// Reads every default-master outline of aFont that its import left to be
+// read on first use, on all cores at once; an export does so first.
+void ReadPendingOutlines(TFontContainer& aFont);
+
 // The sfnt helpers every writer of the program shares.
 namespace sfnt {
 // The built-in preferred data orders.

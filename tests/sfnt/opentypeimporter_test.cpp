@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "font/charactercontainer.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "font/referencedatasuite.h"
 #include "font/univarsequences.h"
 #include "foundation/stream.h"
 #include "layout/featuresetlookup.h"
@@ -503,6 +506,83 @@ TEST(OpenTypeImporter, GlyphNamesRegeneratedAsAsked) {
   }
   // The cases tell the two apart.
   EXPECT_NE(TImport(noNames, 0, TFixGlyphNames::fgnNever).Names(), TImport(noNames).Names());
+}
+
+// Whole real fonts opened with their names made by the font's own naming,
+// pinned as that naming gave them before it was made faster: the count, a
+// digest of every name in glyph order, and a few names.
+struct TPinnedNames {
+  const char* Path;
+  int Member;
+  bool NoPostNames;  // post format 3: every glyph is named afresh
+  int Count;
+  uint64_t Digest;
+  std::vector<std::pair<int, const char*>> Samples;
+};
+
+void ExpectPinnedNames(const std::vector<TPinnedNames>& aCases) {
+  for (const TPinnedNames& c : aCases) {
+    SCOPED_TRACE(std::string(c.Path) + (c.NoPostNames ? " without post names" : ""));
+    const std::string path = test::SystemFont(c.Path);
+    ASSERT_FALSE(path.empty()) << c.Path << " is not installed";
+    TBytes bytes = test::ReadFileBytes(path);
+    if (c.NoPostNames) PutBe(bytes, TableOffset(bytes, "post"), 0x00030000, 4);
+    TImport in(bytes, c.Member);
+    ASSERT_EQ(in.Error, "");
+    const std::vector<std::string> names = in.Names();
+    uint64_t digest = 1469598103934665603ull;  // FNV-1a of the names, each ended by a line break
+    for (const std::string& name : names)
+      for (const char ch : name + "\n") digest = (digest ^ static_cast<uint8_t>(ch)) * 1099511628211ull;
+    EXPECT_EQ(static_cast<int>(names.size()), c.Count);
+    EXPECT_EQ(digest, c.Digest);
+    for (const auto& [index, name] : c.Samples) EXPECT_EQ(names.at(static_cast<size_t>(index)), name) << index;
+  }
+}
+
+// Without the program's name lists, as the command-line driver opens fonts:
+// the glyphs keep their old names (Sign Writing's, the CJK's CID names) or
+// take "glyph" and their index.
+TEST(OpenTypeImporter, GlyphNamesOfRealFontsAreAsPinned) {
+  ExpectPinnedNames({
+      {"truetype/noto/NotoSansSignWriting-Regular.ttf", 0, false, 37886, 8732446113794581830ull,
+       {{100, "u1DA02"}, {1000, "u1D804_F5_R11"}}},
+      {"opentype/noto/NotoSansCJK-Regular.ttc", 0, false, 65535, 5110067637319763259ull,
+       {{1, "cid1"}, {60000, "cid60000"}}},
+      {"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, false, 1602, 4281860124665982642ull,
+       {{12, "uniFE88.rlig"}, {100, "uni0754.init"}}},
+      {"truetype/noto/NotoSans-Regular.ttf", 0, true, 3317, 13031773351110335088ull,
+       {{1, ".null"}, {1000, "glyph1000"}}},
+      {"opentype/inter/Inter-Regular.otf", 0, false, 2548, 8838628462078174802ull,
+       {{3, "uni00C4"}, {1000, "uni1F6A"}}},
+  });
+}
+
+// With the program's name lists, as the editor opens fonts: names from code
+// points, legacy names in their current form, and without post names the
+// layout's proposals (ligatures, initial and final forms, small capitals).
+class OpenTypeImporterNames : public test::ReferenceDataSuite {};
+
+TEST_F(OpenTypeImporterNames, GlyphNamesOfRealFontsAreAsPinned) {
+  ExpectPinnedNames({
+      {"truetype/noto/NotoSansSignWriting-Regular.ttf", 0, false, 37886, 11707716693576692140ull,
+       {{12, "fillmodifier6comb-sgnw"}, {39, "head-sgnw.high"},
+        {1000, "handhingeindex_fillmodifier5comb_rotationmodifier11comb-sgnw.ccmp"}}},
+      {"truetype/noto/NotoSansSignWriting-Regular.ttf", 0, true, 37886, 12607726454962472997ull,
+       {{39, "head-sgnw.calt"}, {43, "head-sgnw.calt.1"}}},
+      {"opentype/noto/NotoSansCJK-Regular.ttc", 0, false, 65535, 14372551305094127548ull,
+       {{2198, "squarekarorii-kana"}, {46903, "cjkradicalsimplifiedwheat-hani"},
+        {61888, "katakanaku_katakanahiraganasemivoicedsoundmarkcomb-kana.ccmp"}, {63188, "eight.hwid"}}},
+      {"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, false, 1602, 14265602592834943116ull,
+       {{12, "alefhamzabelow-arab.rlig.fina"}, {100, "behtwodotsbelowdotaccent-arab.init"}}},
+      {"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, true, 1602, 16038053268433188817ull,
+       {{12, "alefhamzabelow-arab.fina.1"}, {813, "thehnoon-arab.fina"}}},
+      {"truetype/noto/NotoSans-Regular.ttf", 0, false, 3317, 17260767440232735780ull,
+       {{1916, "alpha_macroncomb_reversedcommacomb_gravecomb-grek"}, {2198, "ccaron.sc"}}},
+      {"truetype/noto/NotoSans-Regular.ttf", 0, true, 3317, 18329353731388842388ull,
+       {{1916, "alpha_macroncomb_reversedcommacomb_gravecomb-grek.ccmp"}, {2198, "ccaron.smcp"}}},
+      {"opentype/inter/Inter-Regular.otf", 0, false, 2548, 12535248506661436636ull,
+       {{1000, "Omegapsilivaria-grek"}, {1916, "rightwardsarrow_enclosingsquare.ccmp"}}},
+  });
 }
 
 }  // namespace
