@@ -1,7 +1,8 @@
-// Simple TrueType glyph records read straight from the bytes of a glyf table,
-// for outlines left pending at open and read on first use: a check that
-// reads a record as the outline's own glyf reader would and keeps what the
-// pending outline answers, and the read of its contours on first use.
+// TrueType glyph records read straight from the bytes of a glyf table, for
+// outlines left pending at open and read on first use: a check that reads a
+// simple record as the outline's own glyf reader would and keeps what the
+// pending outline answers, a look at a composite record's components, and
+// the read of either on first use.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 namespace vf {
 
 class TContour;
+class TGlyphAccess;
 class TOutlineElements;
 
 // Checks simple glyph records one after another, reusing its contours.
@@ -40,5 +42,27 @@ private:
 // Adds the contours of the simple record at aData[aStart, aSize), one that
 // TGlyfRecordCheck passed, to aTarget exactly as the glyf reader adds them.
 void ReadSimpleGlyfContours(const uint8_t* aData, int64_t aSize, int64_t aStart, TOutlineElements& aTarget);
+
+// What a composite record holds, read as far as the table's bytes go.
+struct TGlyfComposite {
+  std::vector<uint16_t> Glyphs;   // the glyph indexes of the components read
+  bool Whole = false;             // every component and the instructions read
+  bool PointMatched = false;      // a component placed by matching points
+  bool RareScale = false;         // a 2x2 transform the reader warns of
+  bool FirstUsesMetrics = false;  // the first component takes its glyph's metrics
+  int64_t InstructionsAt = 0;
+  uint16_t InstructionLength = 0;
+  int64_t End = 0;  // where the read of a whole record ends
+};
+
+// Looks at the record at aData[aStart, aSize): false when it is no
+// composite record (its contour count is not -1, or its header is cut short).
+bool ScanGlyfComposite(const uint8_t* aData, int64_t aSize, int64_t aStart, TGlyfComposite& aScan);
+
+// Adds the components of the composite record at aData[aStart, aSize), a
+// whole one without warnings, to aTarget as the glyf reader adds them, each
+// connected to aGlyphs[its glyph index] as the import connects them.
+void ReadGlyfComponents(const uint8_t* aData, int64_t aSize, int64_t aStart, const std::vector<TGlyphAccess*>& aGlyphs,
+                        TOutlineElements& aTarget);
 
 }  // namespace vf

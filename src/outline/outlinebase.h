@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/bulkmemory.h"
@@ -41,15 +42,21 @@ public:
   // Fills aTarget, an empty list nothing hooks, with the elements of item
   // aIndex, exactly as they were read when the outline was left pending.
   virtual void BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const = 0;
+  // The glyphs the components of item aIndex are connected to when it is
+  // built, in element order; none for an item of paths alone.
+  virtual void ComponentGlyphs(int32_t /*aIndex*/, std::vector<TGlyphAccess*>& aGlyphs) const { aGlyphs.clear(); }
 };
 
 // What a pending outline answers without its elements: an outline of paths
 // alone (no components, no empty or invalid path), with its counts and its
-// boxes as worked out for the italic angle Angle. An Angle of NaN leaves the
+// boxes as worked out for the italic angle Angle, or an outline of
+// Components components alone, each connected to a glyph when built, none
+// of them the first to take its glyph's metrics. An Angle of NaN leaves the
 // boxes unknown: the first box asked for builds the element list.
 struct TPendingOutlineFacts {
   int32_t Points = 0;
   int32_t Contours = 0;
+  int32_t Components = 0;
   TBoundingRects Boxes;
   double Angle = 0;
 };
@@ -119,10 +126,8 @@ public:
   virtual bool UsesGlyph(int32_t aGlyphIndex);
   virtual TInterpolationIssues Compatible(TOutlineBase& aOther);
   virtual TInterpolationIssuesExtended CompatibleEx(TOutlineBase& aOther);
-  virtual TGlyphContainerStates HasChangingDependancy() const {
-    return IsPending() ? TGlyphContainerStates{} : Built()->HasChangingDependancy();
-  }
-  virtual bool HasChangedDependancy() const { return !IsPending() && Built()->HasChangedDependancy(); }
+  virtual TGlyphContainerStates HasChangingDependancy() const;
+  virtual bool HasChangedDependancy() const;
   virtual bool HasMemberChanges();
 
   bool HasOutlines() { return GetHasOutlines(); }
@@ -149,6 +154,11 @@ public:
   void CopyFromEx(const TOutlineBase& aSource) { AssignWithConnections(aSource); }
   // Links every component to the glyph at its GlyphIndexOrg in the owning font.
   void InitCompositeConnections();
+  // The glyphs of the components in element order, null for a component
+  // connected to none; a pending outline answers without its list.
+  void ComponentGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const;
+  // The first component takes its glyph's metrics (TrueType's use-my-metrics).
+  bool FirstComponentUsesMetrics() const;
 
   // --- components
   bool AddGlyphMember(TGlyphAccess* aGlyph);
@@ -215,7 +225,7 @@ public:
   void DoTransformScalePerContour(double aScaleX, double aScaleY, TCornerKind aCornerKind);
   void ChangeThickness(int32_t aSizeX, int32_t aSizeY);
   virtual void OptimizeContours(double aTolerance);
-  virtual bool ContainsScaledComponent() { return !IsPending() && Built()->ContainsScaledComponent(); }
+  virtual bool ContainsScaledComponent() { return !PathsPending() && Built()->ContainsScaledComponent(); }
   // Empty components removed, unsupported ones decomposed; the instructions
   // go when anything changed.
   bool ForceSupportedComponents();
@@ -306,6 +316,11 @@ private:
     return fElements.get();
   }
   void BuildPending() const;
+  // Pending with paths alone (or nothing): nothing to look through.
+  bool PathsPending() const { return IsPending() && fPendingComponents == 0; }
+  // A pending outline of components gives their glyphs, read from its
+  // source, and answers true; any other answers false.
+  bool PendingComponentGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const;
   void UpdateBoundingBoxes();
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
   void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);
@@ -331,6 +346,7 @@ private:
   int32_t fSourceIndex = -1;
   int32_t fPendingPoints = 0;
   int32_t fPendingContours = 0;
+  int32_t fPendingComponents = 0;
   double fPendingAngle = 0;
   bool fFromSource = false;
   mutable std::atomic<bool> fPending{true};

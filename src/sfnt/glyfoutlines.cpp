@@ -1,24 +1,51 @@
 #include "sfnt/glyfoutlines.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "foundation/parallel.h"
 #include "outline/glyfrecords.h"
 
 namespace vf {
 
+namespace {
+
+// A composite record read without a warning, its components all placed by
+// offsets, each another glyph of the font, the first taking no metrics.
+bool PendingComposite(const TGlyfComposite& aScan, int64_t aEnd, size_t aGlyph, int32_t aGlyphCount) {
+  if (!aScan.Whole || aScan.End > aEnd || aScan.PointMatched || aScan.RareScale || aScan.FirstUsesMetrics)
+    return false;
+  return std::all_of(aScan.Glyphs.begin(), aScan.Glyphs.end(),
+                     [&](uint16_t g) { return g < aGlyphCount && g != aGlyph; });
+}
+
+}  // namespace
+
 std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSize,
                                               const std::vector<std::pair<int64_t, int64_t>>& aRanges, bool aBoxes,
-                                              double aAngle) {
+                                              double aAngle, int32_t aGlyphCount) {
   std::vector<TGlyfRecordRead> reads(aRanges.size());
   constexpr size_t kGlyphsPerRun = 256;
   ParallelFor((reads.size() + kGlyphsPerRun - 1) / kGlyphsPerRun, [&](size_t aRun) {
     TGlyfRecordCheck check;
+    TGlyfComposite scan;
     const size_t last = std::min(reads.size(), (aRun + 1) * kGlyphsPerRun);
     for (size_t g = aRun * kGlyphsPerRun; g < last; ++g) {
       const auto [start, end] = aRanges[g];
       if (end <= start || end > aSize) continue;
       TGlyfRecordRead& read = reads[g];
+      if (ScanGlyfComposite(aData, aSize, start, scan)) {
+        read.Components = scan.Glyphs;
+        read.ComponentsLookedAt = scan.PointMatched || scan.FirstUsesMetrics;
+        if (aBoxes || !PendingComposite(scan, end, g, aGlyphCount)) continue;
+        read.Pending = true;
+        read.Facts.Components = static_cast<int32_t>(scan.Glyphs.size());
+        read.Facts.Angle = std::numeric_limits<double>::quiet_NaN();
+        read.InstructionsAt = scan.InstructionsAt;
+        read.InstructionLength = scan.InstructionLength;
+        continue;
+      }
       if (!check.Check(aData, aSize, start, end, aBoxes, aAngle)) continue;
       read.Pending = true;
       read.Facts = check.Facts;
@@ -26,15 +53,43 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
       read.InstructionLength = check.InstructionLength;
     }
   }, 2);
+  // The composites that a composite whose components the open looks at
+  // uses, through other composites or not, are read at open.
+  std::vector<size_t> stack;
+  std::vector<bool> seen(reads.size(), false);
+  for (const TGlyfRecordRead& read : reads)
+    if (read.ComponentsLookedAt) stack.insert(stack.end(), read.Components.begin(), read.Components.end());
+  while (!stack.empty()) {
+    const size_t g = stack.back();
+    stack.pop_back();
+    if (g >= reads.size() || seen[g]) continue;
+    seen[g] = true;
+    TGlyfRecordRead& read = reads[g];
+    if (read.Components.empty()) continue;
+    read.Pending = false;
+    stack.insert(stack.end(), read.Components.begin(), read.Components.end());
+  }
   return reads;
 }
 
-TGlyfOutlineSource::TGlyfOutlineSource(const uint8_t* aData, int64_t aSize, std::vector<int64_t> aStarts)
-    : fBytes(aData, aData + aSize), fStarts(std::move(aStarts)) {}
+TGlyfOutlineSource::TGlyfOutlineSource(const uint8_t* aData, int64_t aSize, std::vector<int64_t> aStarts,
+                                       std::vector<TGlyphAccess*> aGlyphs)
+    : fBytes(aData, aData + aSize), fStarts(std::move(aStarts)), fGlyphs(std::move(aGlyphs)) {}
 
 void TGlyfOutlineSource::BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const {
-  ReadSimpleGlyfContours(fBytes.data(), static_cast<int64_t>(fBytes.size()), fStarts[static_cast<size_t>(aIndex)],
-                         aTarget);
+  const int64_t start = fStarts[static_cast<size_t>(aIndex)], size = static_cast<int64_t>(fBytes.size());
+  if (size - start >= 2 && fBytes[static_cast<size_t>(start)] == 0xFF && fBytes[static_cast<size_t>(start) + 1] == 0xFF)
+    ReadGlyfComponents(fBytes.data(), size, start, fGlyphs, aTarget);
+  else
+    ReadSimpleGlyfContours(fBytes.data(), size, start, aTarget);
+}
+
+void TGlyfOutlineSource::ComponentGlyphs(int32_t aIndex, std::vector<TGlyphAccess*>& aGlyphs) const {
+  aGlyphs.clear();
+  TGlyfComposite scan;
+  if (!ScanGlyfComposite(fBytes.data(), static_cast<int64_t>(fBytes.size()), fStarts[static_cast<size_t>(aIndex)], scan))
+    return;
+  for (const uint16_t g : scan.Glyphs) aGlyphs.push_back(g < fGlyphs.size() ? fGlyphs[g] : nullptr);
 }
 
 }  // namespace vf
