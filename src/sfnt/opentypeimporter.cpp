@@ -634,8 +634,13 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   if (std::any_of(reads.begin(), reads.end(), [](const TGlyfRecordRead& r) { return r.Pending; })) {
     std::vector<int64_t> starts(ranges.size());
     for (size_t i = 0; i < ranges.size(); ++i) starts[i] = ranges[i].first;
-    std::vector<TGlyphAccess*> glyphs(static_cast<size_t>(fFontContainer.Count()));
-    for (size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = fFontContainer.GlyphAt(static_cast<int32_t>(i));
+    // The glyphs pending composites connect to, when there are any.
+    std::vector<TGlyphAccess*> glyphs;
+    const auto composite = [](const TGlyfRecordRead& r) { return r.Pending && r.Facts.Components > 0; };
+    if (std::any_of(reads.begin(), reads.end(), composite)) {
+      glyphs.resize(static_cast<size_t>(fFontContainer.Count()));
+      for (size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = fFontContainer.GlyphAt(static_cast<int32_t>(i));
+    }
     source = std::make_shared<TGlyfOutlineSource>(glyfBytes, glyfSize, std::move(starts), std::move(glyphs));
   }
   int reported = -1;
