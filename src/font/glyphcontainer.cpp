@@ -598,10 +598,8 @@ bool MemberAdvanceWidth(const TCompositeMember& aMember, int32_t& aWidth) {
 
 void TGlyphContainer::SetUseMetricsExpressions() {
   TGlyphLayerMaster* layer = Layers().DefaultMaster();
-  if (!layer || layer->Outline().NumberOfComponentsElements() == 0 || !layer->Outline().FirstComponentUsesMetrics())
-    return;
-  const TOutlineComponents& members = layer->Outline().Elements().OutlineComponents();
-  const TCompositeMember& first = *members[0];
+  TCompositeMember first;
+  if (!layer || !layer->Outline().FirstComponent(first)) return;
   int32_t width = 0;
   if (!first.UseMetrics || !first.IdentityMatrix() || !MemberAdvanceWidth(first, width) ||
       width != layer->Metrics().IntValueAW())

@@ -13,6 +13,7 @@
 
 namespace vf {
 
+class TCompositeMember;
 class TContour;
 class TGlyphAccess;
 class TOutlineElements;
@@ -50,6 +51,7 @@ struct TGlyfComposite {
   bool PointMatched = false;      // a component placed by matching points
   bool RareScale = false;         // a 2x2 transform the reader warns of
   bool FirstUsesMetrics = false;  // the first component takes its glyph's metrics
+  bool FirstMoved = false;        // the first component moved by offsets alone
   int64_t InstructionsAt = 0;
   uint16_t InstructionLength = 0;
   int64_t End = 0;  // where the read of a whole record ends
@@ -64,5 +66,8 @@ bool ScanGlyfComposite(const uint8_t* aData, int64_t aSize, int64_t aStart, TGly
 // connected to aGlyphs[its glyph index] as the import connects them.
 void ReadGlyfComponents(const uint8_t* aData, int64_t aSize, int64_t aStart, const std::vector<TGlyphAccess*>& aGlyphs,
                         TOutlineElements& aTarget);
+// The first of them, read and connected so, to aMember.
+void ReadGlyfFirstComponent(const uint8_t* aData, int64_t aSize, int64_t aStart,
+                            const std::vector<TGlyphAccess*>& aGlyphs, TCompositeMember& aMember);
 
 }  // namespace vf

@@ -87,10 +87,16 @@ void TOutlineBase::ComponentGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const {
     if (const TOutlineComponent* c = Built()->Items(i)->AsComponent()) aGlyphs.push_back(c->Component().fGlyph);
 }
 
-bool TOutlineBase::FirstComponentUsesMetrics() const {
-  if (IsPending()) return false;
+bool TOutlineBase::FirstComponent(TCompositeMember& aMember) const {
+  if (PathsPending()) return false;
+  if (IsPending()) {
+    const std::lock_guard<std::mutex> lock(AddressLock(this));
+    if (fPending.load(std::memory_order_relaxed)) return fSource->FirstComponent(fSourceIndex, aMember);
+  }
   const TOutlineComponents& members = Built()->OutlineComponents();
-  return members.Count() > 0 && members[0]->UseMetrics;
+  if (members.Count() == 0) return false;
+  aMember = *members[0];
+  return true;
 }
 
 template <class F, class R>

@@ -45,14 +45,17 @@ public:
   // The glyphs the components of item aIndex are connected to when it is
   // built, in element order; none for an item of paths alone.
   virtual void ComponentGlyphs(int32_t /*aIndex*/, std::vector<TGlyphAccess*>& aGlyphs) const { aGlyphs.clear(); }
+  // The first component of item aIndex as built, connected; false for an
+  // item of paths alone.
+  virtual bool FirstComponent(int32_t /*aIndex*/, TCompositeMember& /*aMember*/) const { return false; }
 };
 
 // What a pending outline answers without its elements: an outline of paths
 // alone (no components, no empty or invalid path), with its counts and its
 // boxes as worked out for the italic angle Angle, or an outline of
-// Components components alone, each connected to a glyph when built, none
-// of them the first to take its glyph's metrics. An Angle of NaN leaves the
-// boxes unknown: the first box asked for builds the element list.
+// Components components alone, each connected to a glyph when built. An
+// Angle of NaN leaves the boxes unknown: the first box asked for builds the
+// element list.
 struct TPendingOutlineFacts {
   int32_t Points = 0;
   int32_t Contours = 0;
@@ -157,8 +160,9 @@ public:
   // The glyphs of the components in element order, null for a component
   // connected to none; a pending outline answers without its list.
   void ComponentGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const;
-  // The first component takes its glyph's metrics (TrueType's use-my-metrics).
-  bool FirstComponentUsesMetrics() const;
+  // A copy of the first component; false without components. A pending
+  // outline answers without its list.
+  bool FirstComponent(TCompositeMember& aMember) const;
 
   // --- components
   bool AddGlyphMember(TGlyphAccess* aGlyph);

@@ -343,7 +343,14 @@ bool ScanGlyfComposite(const uint8_t* aData, int64_t aSize, int64_t aStart, TGly
   do {
     if (aSize - pos < 4) return true;
     flags = WordAt(aData, pos);
-    if (aScan.Glyphs.empty()) aScan.FirstUsesMetrics = (flags & kUseMyMetrics) != 0;
+    if (aScan.Glyphs.empty()) {
+      aScan.FirstUsesMetrics = (flags & kUseMyMetrics) != 0;
+      const bool words = (flags & kArg1And2AreWords) != 0;
+      const bool offset = words ? (aSize - pos >= 8 && (WordAt(aData, pos + 4) != 0 || WordAt(aData, pos + 6) != 0))
+                                : (aSize - pos >= 6 && (aData[pos + 4] != 0 || aData[pos + 5] != 0));
+      aScan.FirstMoved = offset && (flags & kArgsAreXYValues) &&
+                         !(flags & (kWeHaveAScale | kWeHaveAnXAndYScale | kWeHaveATwoByTwo));
+    }
     aScan.Glyphs.push_back(WordAt(aData, pos + 2));
     aScan.PointMatched = aScan.PointMatched || !(flags & kArgsAreXYValues);
     pos += 4 + ((flags & kArg1And2AreWords) ? 4 : 2);
@@ -383,6 +390,15 @@ void ReadGlyfComponents(const uint8_t* aData, int64_t aSize, int64_t aStart, con
     flags = ReadGlyfComponentRecord(s, member);
     member.SetGlyphRef(member.GlyphIndexOrg < aGlyphs.size() ? aGlyphs[member.GlyphIndexOrg] : nullptr);
   } while (flags & kMoreComponents);
+}
+
+void ReadGlyfFirstComponent(const uint8_t* aData, int64_t aSize, int64_t aStart,
+                            const std::vector<TGlyphAccess*>& aGlyphs, TCompositeMember& aMember) {
+  TReadOnlyMemoryStream s(aData, aSize);
+  s.SetPosition(aStart + 10);
+  aMember = TCompositeMember{};
+  ReadGlyfComponentRecord(s, aMember);
+  aMember.SetGlyphRef(aMember.GlyphIndexOrg < aGlyphs.size() ? aGlyphs[aMember.GlyphIndexOrg] : nullptr);
 }
 
 uint16_t ReadGlyfComponentRecord(TStream& s, TCompositeMember& m) {

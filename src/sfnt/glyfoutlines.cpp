@@ -11,11 +11,18 @@ namespace vf {
 
 namespace {
 
+// The first component may give the composite aGlyph its metrics.
+bool MayGiveMetrics(const TGlyfComposite& aScan, size_t aGlyph, const std::vector<int32_t>& aAdvanceWidths) {
+  if (!aScan.FirstUsesMetrics || aScan.FirstMoved) return false;
+  const size_t first = aScan.Glyphs.empty() ? aAdvanceWidths.size() : aScan.Glyphs[0];
+  return aGlyph >= aAdvanceWidths.size() || first >= aAdvanceWidths.size() ||
+         aAdvanceWidths[aGlyph] == aAdvanceWidths[first];
+}
+
 // A composite record read without a warning, its components all placed by
-// offsets, each another glyph of the font, the first taking no metrics.
+// offsets, each another glyph of the font.
 bool PendingComposite(const TGlyfComposite& aScan, int64_t aEnd, size_t aGlyph, int32_t aGlyphCount) {
-  if (!aScan.Whole || aScan.End > aEnd || aScan.PointMatched || aScan.RareScale || aScan.FirstUsesMetrics)
-    return false;
+  if (!aScan.Whole || aScan.End > aEnd || aScan.PointMatched || aScan.RareScale) return false;
   return std::all_of(aScan.Glyphs.begin(), aScan.Glyphs.end(),
                      [&](uint16_t g) { return g < aGlyphCount && g != aGlyph; });
 }
@@ -24,7 +31,8 @@ bool PendingComposite(const TGlyfComposite& aScan, int64_t aEnd, size_t aGlyph, 
 
 std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSize,
                                               const std::vector<std::pair<int64_t, int64_t>>& aRanges, bool aBoxes,
-                                              double aAngle, int32_t aGlyphCount) {
+                                              double aAngle, int32_t aGlyphCount,
+                                              const std::vector<int32_t>& aAdvanceWidths) {
   std::vector<TGlyfRecordRead> reads(aRanges.size());
   constexpr size_t kGlyphsPerRun = 256;
   ParallelFor((reads.size() + kGlyphsPerRun - 1) / kGlyphsPerRun, [&](size_t aRun) {
@@ -37,8 +45,8 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
       TGlyfRecordRead& read = reads[g];
       if (ScanGlyfComposite(aData, aSize, start, scan)) {
         read.Components = scan.Glyphs;
-        read.ComponentsLookedAt = scan.PointMatched || scan.FirstUsesMetrics;
-        if (aBoxes || !PendingComposite(scan, end, g, aGlyphCount)) continue;
+        read.ComponentsLookedAt = scan.PointMatched || MayGiveMetrics(scan, g, aAdvanceWidths);
+        if (aBoxes || read.ComponentsLookedAt || !PendingComposite(scan, end, g, aGlyphCount)) continue;
         read.Pending = true;
         read.Facts.Components = static_cast<int32_t>(scan.Glyphs.size());
         read.Facts.Angle = std::numeric_limits<double>::quiet_NaN();
@@ -82,6 +90,14 @@ void TGlyfOutlineSource::BuildOutline(int32_t aIndex, TOutlineElements& aTarget)
     ReadGlyfComponents(fBytes.data(), size, start, fGlyphs, aTarget);
   else
     ReadSimpleGlyfContours(fBytes.data(), size, start, aTarget);
+}
+
+bool TGlyfOutlineSource::FirstComponent(int32_t aIndex, TCompositeMember& aMember) const {
+  const int64_t start = fStarts[static_cast<size_t>(aIndex)], size = static_cast<int64_t>(fBytes.size());
+  if (size - start < 2 || fBytes[static_cast<size_t>(start)] != 0xFF || fBytes[static_cast<size_t>(start) + 1] != 0xFF)
+    return false;
+  ReadGlyfFirstComponent(fBytes.data(), size, start, fGlyphs, aMember);
+  return true;
 }
 
 void TGlyfOutlineSource::ComponentGlyphs(int32_t aIndex, std::vector<TGlyphAccess*>& aGlyphs) const {

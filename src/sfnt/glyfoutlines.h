@@ -22,7 +22,7 @@ struct TGlyfRecordRead {
   uint16_t InstructionLength = 0;
   // A composite record: the glyph indexes of its components, and whether
   // the open looks at their outlines: to place a component by matching
-  // points, or to measure the metrics the first component gives it.
+  // points, or to measure the metrics the first component may give it.
   std::vector<uint16_t> Components;
   bool ComponentsLookedAt = false;
 };
@@ -32,13 +32,17 @@ struct TGlyfRecordRead {
 // pending. With aBoxes the boxes are worked out for the italic angle aAngle;
 // without, they are left unknown. A composite record may stay pending only
 // without aBoxes, when each of its components refers to another glyph of
-// the font's aGlyphCount and its first takes no glyph's metrics, and when no
-// composite whose components the open looks at uses it (through other
-// glyphs or not): a placement by matching points is worked out against the
-// glyphs connected so far, and metrics are measured on components' boxes.
+// the font's aGlyphCount, when its first component cannot give it its
+// metrics, and when no composite whose components the open looks at uses it
+// (through other glyphs or not): a placement by matching points is worked
+// out against the glyphs connected so far, and the metrics a component
+// gives are measured on its box. A first component that takes its glyph's
+// metrics gives them unless it is moved or its glyph's advance width in
+// aAdvanceWidths (by glyph, as far as known) differs from the composite's.
 std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSize,
                                               const std::vector<std::pair<int64_t, int64_t>>& aRanges, bool aBoxes,
-                                              double aAngle, int32_t aGlyphCount);
+                                              double aAngle, int32_t aGlyphCount,
+                                              const std::vector<int32_t>& aAdvanceWidths);
 
 // Reads pending outlines from a copy of the glyf table's bytes it keeps: item
 // i is the record at offset Starts[i]; the components of a composite are
@@ -49,6 +53,7 @@ public:
                      std::vector<TGlyphAccess*> aGlyphs);
   void BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const override;
   void ComponentGlyphs(int32_t aIndex, std::vector<TGlyphAccess*>& aGlyphs) const override;
+  bool FirstComponent(int32_t aIndex, TCompositeMember& aMember) const override;
 
 private:
   std::vector<uint8_t> fBytes;

@@ -626,10 +626,13 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   const double angle = DefaultLayerItalicAngle(fFontContainer, count);
   const uint8_t* glyfBytes = glyfStream.DirectBytes();
   std::vector<TGlyfRecordRead> reads;
+  // The advance widths the glyphs take from hmtx.
+  std::vector<int32_t> widths(static_cast<size_t>(std::max(0, std::min(fFontContainer.Count(), hmtx->Count()))));
+  for (size_t i = 0; i < widths.size(); ++i) widths[i] = hmtx->GetHorizontalMetricsWidth(static_cast<int>(i));
   if (glyfBytes)
     reads = CheckGlyfRecords(glyfBytes, glyfSize, ranges,
                              MetricsMeasureOutlines(fFontTables, FontTableHead(), fFontWasCFF), angle,
-                             fFontContainer.Count());
+                             fFontContainer.Count(), widths);
   std::shared_ptr<const TOutlineSource> source;
   if (std::any_of(reads.begin(), reads.end(), [](const TGlyfRecordRead& r) { return r.Pending; })) {
     std::vector<int64_t> starts(ranges.size());

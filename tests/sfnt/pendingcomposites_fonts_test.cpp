@@ -161,11 +161,13 @@ std::vector<std::string> InPeerForm(const std::vector<std::string>& aPeer) {
   return result;
 }
 
-// What a pending composite answers before its list is built.
+// What a pending composite answers before its list is built: its counts,
+// type, component glyphs, first component and dependencies.
 struct TCompositeAnswers {
   int32_t Components = 0, Contours = -1, Points = -1;
   TGlyphType Type = TGlyphType::gtEmpty;
   std::vector<std::string> Glyphs;
+  std::string First;
   TGlyphContainerStates Changing;
   bool Changed = false, UsesFirst = false, UsesOwn = true;
 };
@@ -180,6 +182,8 @@ TCompositeAnswers Answers(TFontContainer& aFont, int aGlyph) {
   std::vector<TGlyphAccess*> glyphs;
   outline.ComponentGlyphs(glyphs);
   for (const TGlyphAccess* g : glyphs) a.Glyphs.push_back(GlyphName(g));
+  TCompositeMember first;
+  if (outline.FirstComponent(first)) a.First = Described(first, GlyphName(first.GetGlyph()));
   a.Changing = outline.HasChangingDependancy();
   a.Changed = outline.HasChangedDependancy();
   a.UsesFirst = !glyphs.empty() && glyphs[0] && outline.UsesGlyph(glyphs[0]->GetGlyphIndex());
@@ -193,6 +197,7 @@ void ExpectSameAnswers(const TCompositeAnswers& aPending, const TCompositeAnswer
   EXPECT_EQ(aPending.Points, aBuilt.Points);
   EXPECT_EQ(aPending.Type, aBuilt.Type);
   EXPECT_EQ(aPending.Glyphs, aBuilt.Glyphs);
+  EXPECT_EQ(aPending.First, aBuilt.First);
   EXPECT_EQ(aPending.Changing, aBuilt.Changing);
   EXPECT_EQ(aPending.Changed, aBuilt.Changed);
   EXPECT_EQ(aPending.UsesFirst, aBuilt.UsesFirst);
