@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "outline/outlinebase.h"
@@ -62,12 +63,12 @@ struct TGlyfComposite {
 bool ScanGlyfComposite(const uint8_t* aData, int64_t aSize, int64_t aStart, TGlyfComposite& aScan);
 
 // Adds the components of the composite record at aData[aStart, aSize), a
-// whole one without warnings, to aTarget as the glyf reader adds them, each
-// connected to aGlyphs[its glyph index] as the import connects them.
-void ReadGlyfComponents(const uint8_t* aData, int64_t aSize, int64_t aStart, const std::vector<TGlyphAccess*>& aGlyphs,
+// whole one without warnings, to aTarget as the glyf reader adds them,
+// component i connected to aGlyphs[i], the glyph the import connects it to.
+void ReadGlyfComponents(const uint8_t* aData, int64_t aSize, int64_t aStart, std::span<TGlyphAccess* const> aGlyphs,
                         TOutlineElements& aTarget);
 // The first of them, read and connected so, to aMember.
-void ReadGlyfFirstComponent(const uint8_t* aData, int64_t aSize, int64_t aStart,
-                            const std::vector<TGlyphAccess*>& aGlyphs, TCompositeMember& aMember);
+void ReadGlyfFirstComponent(const uint8_t* aData, int64_t aSize, int64_t aStart, std::span<TGlyphAccess* const> aGlyphs,
+                            TCompositeMember& aMember);
 
 }  // namespace vf

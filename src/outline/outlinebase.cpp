@@ -69,20 +69,27 @@ void TOutlineBase::BuildPending() const {
 
 int64_t TOutlineBase::BuiltPendingCount() { return gBuiltPending.load(std::memory_order_relaxed); }
 
-// Read under the lock that guards the build, so that the source is not let
-// go meanwhile; the glyphs are looked at after the lock is released, as
-// looking at them may take the locks of other outlines.
-bool TOutlineBase::PendingComponentGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const {
+// The source is taken under the lock that guards the build, which lets it
+// go; the glyphs are looked at after the lock is released, as looking at
+// them may take the locks of other outlines.
+bool TOutlineBase::PendingComponentGlyphs(TPendingGlyphs& aGlyphs) const {
   if (!IsPending() || fPendingComponents == 0) return false;
-  const std::lock_guard<std::mutex> lock(AddressLock(this));
-  if (!fPending.load(std::memory_order_relaxed)) return false;
-  fSource->ComponentGlyphs(fSourceIndex, aGlyphs);
+  {
+    const std::lock_guard<std::mutex> lock(AddressLock(this));
+    if (!fPending.load(std::memory_order_relaxed)) return false;
+    aGlyphs.Source = fSource;
+  }
+  aGlyphs.Glyphs = aGlyphs.Source->ComponentGlyphs(fSourceIndex);
   return true;
 }
 
 void TOutlineBase::ComponentGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const {
   aGlyphs.clear();
-  if (PathsPending() || PendingComponentGlyphs(aGlyphs)) return;
+  if (PathsPending()) return;
+  if (TPendingGlyphs pending; PendingComponentGlyphs(pending)) {
+    aGlyphs.assign(pending.Glyphs.begin(), pending.Glyphs.end());
+    return;
+  }
   for (int32_t i = 0; i < Built()->Count(); ++i)
     if (const TOutlineComponent* c = Built()->Items(i)->AsComponent()) aGlyphs.push_back(c->Component().fGlyph);
 }
@@ -320,10 +327,10 @@ bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {
   try {
     // A pending outline looks through its components' glyphs as its list
     // (TOutlineElements::UsesGlyph) would.
-    std::vector<TGlyphAccess*> glyphs;
+    TPendingGlyphs pending;
     bool result = false;
-    if (PendingComponentGlyphs(glyphs)) {
-      for (TGlyphAccess* glyph : glyphs) {
+    if (PendingComponentGlyphs(pending)) {
+      for (TGlyphAccess* glyph : pending.Glyphs) {
         if (!glyph) continue;
         if (glyph->GetGlyphIndex() == aGlyphIndex) result = true;
         else if (TOutlineBase* outline = glyph->MainOutline()) result = outline->UsesGlyph(aGlyphIndex);
@@ -350,19 +357,20 @@ TInterpolationIssuesExtended TOutlineBase::CompatibleEx(TOutlineBase& aOther) {
 
 TGlyphContainerStates TOutlineBase::HasChangingDependancy() const {
   if (PathsPending()) return {};
-  std::vector<TGlyphAccess*> glyphs;
-  if (!PendingComponentGlyphs(glyphs)) return Built()->HasChangingDependancy();
+  TPendingGlyphs pending;
+  if (!PendingComponentGlyphs(pending)) return Built()->HasChangingDependancy();
   TGlyphContainerStates result;
-  for (TGlyphAccess* glyph : glyphs)
+  for (TGlyphAccess* glyph : pending.Glyphs)
     if (glyph) result |= glyph->GetStates();
   return result;
 }
 
 bool TOutlineBase::HasChangedDependancy() const {
   if (PathsPending()) return false;
-  std::vector<TGlyphAccess*> glyphs;
-  if (!PendingComponentGlyphs(glyphs)) return Built()->HasChangedDependancy();
-  return std::any_of(glyphs.begin(), glyphs.end(), [](TGlyphAccess* g) { return g && g->HasChangedDependancy(); });
+  TPendingGlyphs pending;
+  if (!PendingComponentGlyphs(pending)) return Built()->HasChangedDependancy();
+  return std::any_of(pending.Glyphs.begin(), pending.Glyphs.end(),
+                     [](TGlyphAccess* g) { return g && g->HasChangedDependancy(); });
 }
 
 // A pending outline asks every component's glyph, as its list would; when
@@ -370,10 +378,10 @@ bool TOutlineBase::HasChangedDependancy() const {
 // later, has nothing to forget) and once more as the list's owner.
 bool TOutlineBase::HasMemberChanges() {
   if (PathsPending()) return false;
-  std::vector<TGlyphAccess*> glyphs;
-  if (PendingComponentGlyphs(glyphs)) {
+  TPendingGlyphs pending;
+  if (PendingComponentGlyphs(pending)) {
     bool changed = false;
-    for (TGlyphAccess* glyph : glyphs)
+    for (TGlyphAccess* glyph : pending.Glyphs)
       if (glyph && glyph->HasMemberChanges()) changed = true;
     if (!changed) return false;
     Changed();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ public:
   virtual void BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const = 0;
   // The glyphs the components of item aIndex are connected to when it is
   // built, in element order; none for an item of paths alone.
-  virtual void ComponentGlyphs(int32_t /*aIndex*/, std::vector<TGlyphAccess*>& aGlyphs) const { aGlyphs.clear(); }
+  virtual std::span<TGlyphAccess* const> ComponentGlyphs(int32_t /*aIndex*/) const { return {}; }
   // The first component of item aIndex as built, connected; false for an
   // item of paths alone.
   virtual bool FirstComponent(int32_t /*aIndex*/, TCompositeMember& /*aMember*/) const { return false; }
@@ -322,9 +323,15 @@ private:
   void BuildPending() const;
   // Pending with paths alone (or nothing): nothing to look through.
   bool PathsPending() const { return IsPending() && fPendingComponents == 0; }
-  // A pending outline of components gives their glyphs, read from its
-  // source, and answers true; any other answers false.
-  bool PendingComponentGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const;
+  // The glyphs of a pending outline's components, and the source that
+  // holds them.
+  struct TPendingGlyphs {
+    std::shared_ptr<const TOutlineSource> Source;
+    std::span<TGlyphAccess* const> Glyphs;
+  };
+  // A pending outline of components gives their glyphs and answers true;
+  // any other answers false.
+  bool PendingComponentGlyphs(TPendingGlyphs& aGlyphs) const;
   void UpdateBoundingBoxes();
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
   void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);

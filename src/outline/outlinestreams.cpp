@@ -380,25 +380,27 @@ bool ScanGlyfComposite(const uint8_t* aData, int64_t aSize, int64_t aStart, TGly
   return true;
 }
 
-void ReadGlyfComponents(const uint8_t* aData, int64_t aSize, int64_t aStart, const std::vector<TGlyphAccess*>& aGlyphs,
+void ReadGlyfComponents(const uint8_t* aData, int64_t aSize, int64_t aStart, std::span<TGlyphAccess* const> aGlyphs,
                         TOutlineElements& aTarget) {
   TReadOnlyMemoryStream s(aData, aSize);
   s.SetPosition(aStart + 10);
   uint16_t flags;
+  size_t i = 0;
   do {
     TCompositeMember& member = aTarget.AddComponent()->Component();
     flags = ReadGlyfComponentRecord(s, member);
-    member.SetGlyphRef(member.GlyphIndexOrg < aGlyphs.size() ? aGlyphs[member.GlyphIndexOrg] : nullptr);
+    member.SetGlyphRef(i < aGlyphs.size() ? aGlyphs[i] : nullptr);
+    ++i;
   } while (flags & kMoreComponents);
 }
 
-void ReadGlyfFirstComponent(const uint8_t* aData, int64_t aSize, int64_t aStart,
-                            const std::vector<TGlyphAccess*>& aGlyphs, TCompositeMember& aMember) {
+void ReadGlyfFirstComponent(const uint8_t* aData, int64_t aSize, int64_t aStart, std::span<TGlyphAccess* const> aGlyphs,
+                            TCompositeMember& aMember) {
   TReadOnlyMemoryStream s(aData, aSize);
   s.SetPosition(aStart + 10);
   aMember = TCompositeMember{};
   ReadGlyfComponentRecord(s, aMember);
-  aMember.SetGlyphRef(aMember.GlyphIndexOrg < aGlyphs.size() ? aGlyphs[aMember.GlyphIndexOrg] : nullptr);
+  aMember.SetGlyphRef(aGlyphs.empty() ? nullptr : aGlyphs[0]);
 }
 
 uint16_t ReadGlyfComponentRecord(TStream& s, TCompositeMember& m) {

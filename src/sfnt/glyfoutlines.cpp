@@ -81,31 +81,40 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
 }
 
 TGlyfOutlineSource::TGlyfOutlineSource(const uint8_t* aData, int64_t aSize, std::vector<int64_t> aStarts,
-                                       std::vector<TGlyphAccess*> aGlyphs)
-    : fBytes(aData, aData + aSize), fStarts(std::move(aStarts)), fGlyphs(std::move(aGlyphs)) {}
+                                       std::vector<uint32_t> aGlyphsAt, std::vector<TGlyphAccess*> aGlyphs)
+    : fBytes(aData, aData + aSize),
+      fStarts(std::move(aStarts)),
+      fGlyphsAt(std::move(aGlyphsAt)),
+      fGlyphs(std::move(aGlyphs)) {}
+
+namespace {
+
+bool IsComposite(const std::vector<uint8_t>& aBytes, int64_t aStart) {
+  const size_t at = static_cast<size_t>(aStart);
+  return aStart >= 0 && at + 1 < aBytes.size() && aBytes[at] == 0xFF && aBytes[at + 1] == 0xFF;
+}
+
+}  // namespace
 
 void TGlyfOutlineSource::BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const {
   const int64_t start = fStarts[static_cast<size_t>(aIndex)], size = static_cast<int64_t>(fBytes.size());
-  if (size - start >= 2 && fBytes[static_cast<size_t>(start)] == 0xFF && fBytes[static_cast<size_t>(start) + 1] == 0xFF)
-    ReadGlyfComponents(fBytes.data(), size, start, fGlyphs, aTarget);
+  if (IsComposite(fBytes, start))
+    ReadGlyfComponents(fBytes.data(), size, start, ComponentGlyphs(aIndex), aTarget);
   else
     ReadSimpleGlyfContours(fBytes.data(), size, start, aTarget);
 }
 
 bool TGlyfOutlineSource::FirstComponent(int32_t aIndex, TCompositeMember& aMember) const {
-  const int64_t start = fStarts[static_cast<size_t>(aIndex)], size = static_cast<int64_t>(fBytes.size());
-  if (size - start < 2 || fBytes[static_cast<size_t>(start)] != 0xFF || fBytes[static_cast<size_t>(start) + 1] != 0xFF)
-    return false;
-  ReadGlyfFirstComponent(fBytes.data(), size, start, fGlyphs, aMember);
+  const int64_t start = fStarts[static_cast<size_t>(aIndex)];
+  if (!IsComposite(fBytes, start)) return false;
+  ReadGlyfFirstComponent(fBytes.data(), static_cast<int64_t>(fBytes.size()), start, ComponentGlyphs(aIndex), aMember);
   return true;
 }
 
-void TGlyfOutlineSource::ComponentGlyphs(int32_t aIndex, std::vector<TGlyphAccess*>& aGlyphs) const {
-  aGlyphs.clear();
-  TGlyfComposite scan;
-  if (!ScanGlyfComposite(fBytes.data(), static_cast<int64_t>(fBytes.size()), fStarts[static_cast<size_t>(aIndex)], scan))
-    return;
-  for (const uint16_t g : scan.Glyphs) aGlyphs.push_back(g < fGlyphs.size() ? fGlyphs[g] : nullptr);
+std::span<TGlyphAccess* const> TGlyfOutlineSource::ComponentGlyphs(int32_t aIndex) const {
+  const size_t i = static_cast<size_t>(aIndex);
+  if (i + 1 >= fGlyphsAt.size()) return {};
+  return std::span<TGlyphAccess* const>(fGlyphs.data() + fGlyphsAt[i], fGlyphsAt[i + 1] - fGlyphsAt[i]);
 }
 
 }  // namespace vf

@@ -45,19 +45,21 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
                                               const std::vector<int32_t>& aAdvanceWidths);
 
 // Reads pending outlines from a copy of the glyf table's bytes it keeps: item
-// i is the record at offset Starts[i]; the components of a composite are
-// connected to Glyphs[their glyph index], the font's glyphs at open.
+// i is the record at offset Starts[i]; the components of a pending composite
+// i are connected to Glyphs[GlyphsAt[i], GlyphsAt[i + 1]), the glyphs their
+// indexes named at open (GlyphsAt is empty when no composite is pending).
 class TGlyfOutlineSource final : public TOutlineSource {
 public:
   TGlyfOutlineSource(const uint8_t* aData, int64_t aSize, std::vector<int64_t> aStarts,
-                     std::vector<TGlyphAccess*> aGlyphs);
+                     std::vector<uint32_t> aGlyphsAt, std::vector<TGlyphAccess*> aGlyphs);
   void BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const override;
-  void ComponentGlyphs(int32_t aIndex, std::vector<TGlyphAccess*>& aGlyphs) const override;
+  std::span<TGlyphAccess* const> ComponentGlyphs(int32_t aIndex) const override;
   bool FirstComponent(int32_t aIndex, TCompositeMember& aMember) const override;
 
 private:
   std::vector<uint8_t> fBytes;
   std::vector<int64_t> fStarts;
+  std::vector<uint32_t> fGlyphsAt;
   std::vector<TGlyphAccess*> fGlyphs;
 };
 

@@ -637,14 +637,22 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   if (std::any_of(reads.begin(), reads.end(), [](const TGlyfRecordRead& r) { return r.Pending; })) {
     std::vector<int64_t> starts(ranges.size());
     for (size_t i = 0; i < ranges.size(); ++i) starts[i] = ranges[i].first;
-    // The glyphs pending composites connect to, when there are any.
+    // The glyphs the components of pending composites connect to, when
+    // there are any.
+    std::vector<uint32_t> glyphsAt;
     std::vector<TGlyphAccess*> glyphs;
     const auto composite = [](const TGlyfRecordRead& r) { return r.Pending && r.Facts.Components > 0; };
     if (std::any_of(reads.begin(), reads.end(), composite)) {
-      glyphs.resize(static_cast<size_t>(fFontContainer.Count()));
-      for (size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = fFontContainer.GlyphAt(static_cast<int32_t>(i));
+      glyphsAt.reserve(reads.size() + 1);
+      for (const TGlyfRecordRead& read : reads) {
+        glyphsAt.push_back(static_cast<uint32_t>(glyphs.size()));
+        if (composite(read))
+          for (const uint16_t g : read.Components) glyphs.push_back(fFontContainer.GlyphAt(g));
+      }
+      glyphsAt.push_back(static_cast<uint32_t>(glyphs.size()));
     }
-    source = std::make_shared<TGlyfOutlineSource>(glyfBytes, glyfSize, std::move(starts), std::move(glyphs));
+    source = std::make_shared<TGlyfOutlineSource>(glyfBytes, glyfSize, std::move(starts), std::move(glyphsAt),
+                                                  std::move(glyphs));
   }
   int reported = -1;
   for (int i = 0; i < count; ++i) {
