@@ -5,6 +5,7 @@
 // started are left out). Small jobs run on the calling thread alone.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 
@@ -14,6 +15,17 @@ namespace vf {
 // MaxParallelWorkers() threads; aMinPerThread: the fewest pieces worth a
 // thread of their own.
 void ParallelFor(size_t aCount, const std::function<void(size_t)>& aWork, size_t aMinPerThread = 1);
+
+// aWork(aFirst, aLast) for each run [aFirst, aLast) of aRun consecutive
+// indexes (the last one shorter) covering [0, aCount), the runs handed out
+// as ParallelFor's pieces: for work that makes its scratch once a run.
+// aMinRunsPerThread: the fewest runs worth a thread of their own.
+inline void ParallelForRuns(size_t aCount, size_t aRun, const std::function<void(size_t, size_t)>& aWork,
+                            size_t aMinRunsPerThread = 1) {
+  const size_t run = std::max<size_t>(aRun, 1);
+  ParallelFor((aCount + run - 1) / run, [&](size_t aIndex) { aWork(aIndex * run, std::min(aCount, (aIndex + 1) * run)); },
+              aMinRunsPerThread);
+}
 
 // The glyphs worth a thread of their own in the per-glyph passes over a
 // whole font: a smaller font is done on the calling thread faster than

@@ -34,12 +34,12 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
                                               double aAngle, int32_t aGlyphCount,
                                               const std::vector<int32_t>& aAdvanceWidths) {
   std::vector<TGlyfRecordRead> reads(aRanges.size());
+  // A run of glyphs reuses one check's contours and one look's list.
   constexpr size_t kGlyphsPerRun = 256;
-  ParallelFor((reads.size() + kGlyphsPerRun - 1) / kGlyphsPerRun, [&](size_t aRun) {
+  ParallelForRuns(reads.size(), kGlyphsPerRun, [&](size_t aFirst, size_t aLast) {
     TGlyfRecordCheck check;
     TGlyfComposite scan;
-    const size_t last = std::min(reads.size(), (aRun + 1) * kGlyphsPerRun);
-    for (size_t g = aRun * kGlyphsPerRun; g < last; ++g) {
+    for (size_t g = aFirst; g < aLast; ++g) {
       const auto [start, end] = aRanges[g];
       if (end <= start || end > aSize) continue;
       TGlyfRecordRead& read = reads[g];

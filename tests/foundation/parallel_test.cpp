@@ -22,6 +22,23 @@ TEST(ParallelFor, EveryPieceRunsOnce) {
   ParallelFor(0, [](size_t) { FAIL(); });
 }
 
+// The runs cover every index once, each run at most the run size and
+// starting at a multiple of it.
+TEST(ParallelForRuns, EveryIndexIsInOneRunOfAtMostTheRunSize) {
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{255}, size_t{256}, size_t{257}, size_t{65535}})
+    for (const size_t run : {size_t{1}, size_t{7}, size_t{256}}) {
+      std::vector<std::atomic<int>> seen(count);
+      std::atomic<bool> wrong{false};
+      ParallelForRuns(count, run, [&](size_t aFirst, size_t aLast) {
+        if (aFirst % run != 0 || aLast <= aFirst || aLast - aFirst > run || (aLast - aFirst < run && aLast != count))
+          wrong = true;
+        for (size_t i = aFirst; i < aLast; ++i) seen[i].fetch_add(1);
+      }, 2);
+      EXPECT_FALSE(wrong.load()) << count << " " << run;
+      for (size_t i = 0; i < count; ++i) ASSERT_EQ(seen[i].load(), 1) << count << " " << run << " " << i;
+    }
+}
+
 // The first error is raised on the caller after every started piece has
 // ended; pieces not yet started are left out, and the pool works on after.
 TEST(ParallelFor, AnErrorIsRaisedOnTheCallerAndLaterPiecesAreLeftOut) {
