@@ -33,13 +33,6 @@ namespace {
 
 using GS = TGlyphContainerState;
 
-// The glyph a layer's outline element refers to, or nullptr.
-TGlyphContainer* ComponentGlyph(const TOutlineElement* aElement) {
-  const TOutlineComponent* component = aElement->AsComponent();
-  if (!component) return nullptr;
-  return static_cast<TGlyphContainer*>(component->Component().GetGlyph());
-}
-
 }  // namespace
 
 TGlyphContainer::TGlyphContainer(TFontContainer* aFontContainer, bool aTemp)
@@ -139,10 +132,12 @@ void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerF
 }
 
 void TGlyphContainer::UpdateGlyphMemberFlags() {
-  if (TOutlineBase* outline = MainOutline(); outline && outline->HasComposites())
-    for (int32_t i = 0; i < outline->Elements().Count(); ++i)
-      if (TGlyphContainer* g = ComponentGlyph(outline->Elements()[i]))
-        g->DoFlagChange({TGlyphContainerFlag::gfIsCompositeGlyphMember}, {});
+  if (TOutlineBase* outline = MainOutline(); outline && outline->HasComposites()) {
+    std::vector<TGlyphAccess*> glyphs;
+    outline->ComponentGlyphs(glyphs);
+    for (TGlyphAccess* g : glyphs)
+      if (g) static_cast<TGlyphContainer*>(g)->DoFlagChange({TGlyphContainerFlag::gfIsCompositeGlyphMember}, {});
+  }
   for (int32_t i = 0; i < ColorLayerCount(); ++i)
     fColorGlyphs.Get()->Items(i).fGlyph->DoFlagChange({TGlyphContainerFlag::gfIsColorGlyphMember}, {});
 }
@@ -606,9 +601,8 @@ bool MemberAdvanceWidth(const TCompositeMember& aMember, int32_t& aWidth) {
 
 void TGlyphContainer::SetUseMetricsExpressions() {
   TGlyphLayerMaster* layer = Layers().DefaultMaster();
-  if (!layer || layer->Outline().NumberOfComponentsElements() == 0) return;
-  const TOutlineComponents& members = layer->Outline().Elements().OutlineComponents();
-  const TCompositeMember& first = *members[0];
+  TCompositeMember first;
+  if (!layer || !layer->Outline().FirstComponent(first)) return;
   int32_t width = 0;
   if (!first.UseMetrics || !first.IdentityMatrix() || !MemberAdvanceWidth(first, width) ||
       width != layer->Metrics().IntValueAW())

@@ -1,5 +1,6 @@
 #include "outline/outlinebase.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -40,6 +41,7 @@ void TOutlineBase::SetPending(std::shared_ptr<const TOutlineSource> aSource, int
   fSourceIndex = aIndex;
   fPendingPoints = aFacts.Points;
   fPendingContours = aFacts.Contours;
+  fPendingComponents = aFacts.Components;
   fPendingAngle = aFacts.Angle;
   fFromSource = true;
   fBoxes = aFacts.Boxes;
@@ -66,6 +68,43 @@ void TOutlineBase::BuildPending() const {
 }
 
 int64_t TOutlineBase::BuiltPendingCount() { return gBuiltPending.load(std::memory_order_relaxed); }
+
+// The source is taken under the lock that guards the build, which lets it
+// go; the glyphs are looked at after the lock is released, as looking at
+// them may take the locks of other outlines.
+bool TOutlineBase::PendingComponentGlyphs(TPendingGlyphs& aGlyphs) const {
+  if (!IsPending() || fPendingComponents == 0) return false;
+  {
+    const std::lock_guard<std::mutex> lock(AddressLock(this));
+    if (!fPending.load(std::memory_order_relaxed)) return false;
+    aGlyphs.Source = fSource;
+  }
+  aGlyphs.Glyphs = aGlyphs.Source->ComponentGlyphs(fSourceIndex);
+  return true;
+}
+
+void TOutlineBase::ComponentGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const {
+  aGlyphs.clear();
+  if (PathsPending()) return;
+  if (TPendingGlyphs pending; PendingComponentGlyphs(pending)) {
+    aGlyphs.assign(pending.Glyphs.begin(), pending.Glyphs.end());
+    return;
+  }
+  for (int32_t i = 0; i < Built()->Count(); ++i)
+    if (const TOutlineComponent* c = Built()->Items(i)->AsComponent()) aGlyphs.push_back(c->Component().fGlyph);
+}
+
+bool TOutlineBase::FirstComponent(TCompositeMember& aMember) const {
+  if (PathsPending()) return false;
+  if (IsPending()) {
+    const std::lock_guard<std::mutex> lock(AddressLock(this));
+    if (fPending.load(std::memory_order_relaxed)) return fSource->FirstComponent(fSourceIndex, aMember);
+  }
+  const TOutlineComponents& members = Built()->OutlineComponents();
+  if (members.Count() == 0) return false;
+  aMember = *members[0];
+  return true;
+}
 
 template <class F, class R>
 R TOutlineBase::Guarded(R aOnCycle, F aWalk) {
@@ -126,7 +165,7 @@ const TDoubleRect& TOutlineBase::BoundingBoxRevSlanted() {
 // --- counts
 
 int32_t TOutlineBase::GetNumberOfComponentDepth() {
-  if (IsPending()) return 0;
+  if (PathsPending()) return 0;
   return Guarded(0, [&] {
     const TOutlineComponents& members = Built()->OutlineComponents();
     if (members.Count() == 0) return 0;
@@ -139,13 +178,13 @@ int32_t TOutlineBase::GetNumberOfComponentDepth() {
 }
 
 int32_t TOutlineBase::GetNumberOfComponentsElements() {
-  return IsPending() ? 0 : Built()->OutlineComponents().Count();
+  return IsPending() ? fPendingComponents : Built()->OutlineComponents().Count();
 }
 
 // The sum of aCount over the main outlines of the component glyphs.
 template <class F>
 int32_t TOutlineBase::SumOverMembers(F aCount) {
-  if (IsPending()) return 0;
+  if (PathsPending()) return 0;
   return Guarded(0, [&] {
     int32_t total = 0;
     const TOutlineComponents& members = Built()->OutlineComponents();
@@ -177,7 +216,7 @@ int32_t TOutlineBase::GetNumberOfPoints() {
 }
 
 bool TOutlineBase::GetHasOutlines() {
-  if (IsPending()) return fPendingContours > 0;
+  if (PathsPending()) return fPendingContours > 0;
   return Guarded(false, [&] {
     for (int32_t i = 0; i < Built()->Count(); ++i) {
       const TOutlineElement* e = Built()->Items(i);
@@ -229,7 +268,10 @@ void TOutlineBase::CopyInstructionsFrom(const TOutlineBase& aSource) {
 // --- content
 
 TGlyphType TOutlineBase::GlyphType() const {
-  if (IsPending()) return fPendingContours > 0 ? TGlyphType::gtSimple : TGlyphType::gtEmpty;
+  if (IsPending())
+    return fPendingContours > 0     ? TGlyphType::gtSimple
+           : fPendingComponents > 0 ? TGlyphType::gtComposite
+                                    : TGlyphType::gtEmpty;
   const bool components = Built()->HasComponents();
   const bool contours = Built()->Count() > Built()->ComponentCount();
   if (contours && components) return TGlyphType::gtHybrid;
@@ -275,15 +317,28 @@ void TOutlineBase::AssignStored(const TOutlineBase& aSource) {
 }
 
 void TOutlineBase::InitCompositeConnections() {
-  if (!IsPending()) Built()->InitCompositeConnections();
+  if (!PathsPending()) Built()->InitCompositeConnections();
 }
 
 bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {
-  if (IsPending()) return false;
+  if (PathsPending()) return false;
   if (fState.Contains(TOutlineState::osRecursiveCheck)) return true;
   fState.Include(TOutlineState::osRecursiveCheck);
   try {
-    const bool result = Built()->UsesGlyph(aGlyphIndex);
+    // A pending outline looks through its components' glyphs as its list
+    // (TOutlineElements::UsesGlyph) would.
+    TPendingGlyphs pending;
+    bool result = false;
+    if (PendingComponentGlyphs(pending)) {
+      for (TGlyphAccess* glyph : pending.Glyphs) {
+        if (!glyph) continue;
+        if (glyph->GetGlyphIndex() == aGlyphIndex) result = true;
+        else if (TOutlineBase* outline = glyph->MainOutline()) result = outline->UsesGlyph(aGlyphIndex);
+        if (result) break;
+      }
+    } else {
+      result = Built()->UsesGlyph(aGlyphIndex);
+    }
     fState.Exclude(TOutlineState::osRecursiveCheck);
     return result;
   } catch (...) {
@@ -300,8 +355,39 @@ TInterpolationIssuesExtended TOutlineBase::CompatibleEx(TOutlineBase& aOther) {
   return Built()->CompatibleEx(aOther.Elements());
 }
 
+TGlyphContainerStates TOutlineBase::HasChangingDependancy() const {
+  if (PathsPending()) return {};
+  TPendingGlyphs pending;
+  if (!PendingComponentGlyphs(pending)) return Built()->HasChangingDependancy();
+  TGlyphContainerStates result;
+  for (TGlyphAccess* glyph : pending.Glyphs)
+    if (glyph) result |= glyph->GetStates();
+  return result;
+}
+
+bool TOutlineBase::HasChangedDependancy() const {
+  if (PathsPending()) return false;
+  TPendingGlyphs pending;
+  if (!PendingComponentGlyphs(pending)) return Built()->HasChangedDependancy();
+  return std::any_of(pending.Glyphs.begin(), pending.Glyphs.end(),
+                     [](TGlyphAccess* g) { return g && g->HasChangedDependancy(); });
+}
+
+// A pending outline asks every component's glyph, as its list would; when
+// one has changed, the outline hears it as from its list (which, made
+// later, has nothing to forget) and once more as the list's owner.
 bool TOutlineBase::HasMemberChanges() {
-  if (IsPending() || !Built()->HasMemberChanges()) return false;
+  if (PathsPending()) return false;
+  TPendingGlyphs pending;
+  if (PendingComponentGlyphs(pending)) {
+    bool changed = false;
+    for (TGlyphAccess* glyph : pending.Glyphs)
+      if (glyph && glyph->HasMemberChanges()) changed = true;
+    if (!changed) return false;
+    Changed();
+  } else if (!Built()->HasMemberChanges()) {
+    return false;
+  }
   Changed();
   return true;
 }

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/bulkmemory.h"
@@ -41,15 +43,24 @@ public:
   // Fills aTarget, an empty list nothing hooks, with the elements of item
   // aIndex, exactly as they were read when the outline was left pending.
   virtual void BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const = 0;
+  // The glyphs the components of item aIndex are connected to when it is
+  // built, in element order; none for an item of paths alone.
+  virtual std::span<TGlyphAccess* const> ComponentGlyphs(int32_t /*aIndex*/) const { return {}; }
+  // The first component of item aIndex as built, connected; false for an
+  // item of paths alone.
+  virtual bool FirstComponent(int32_t /*aIndex*/, TCompositeMember& /*aMember*/) const { return false; }
 };
 
 // What a pending outline answers without its elements: an outline of paths
 // alone (no components, no empty or invalid path), with its counts and its
-// boxes as worked out for the italic angle Angle. An Angle of NaN leaves the
-// boxes unknown: the first box asked for builds the element list.
+// boxes as worked out for the italic angle Angle, or an outline of
+// Components components alone, each connected to a glyph when built. An
+// Angle of NaN leaves the boxes unknown: the first box asked for builds the
+// element list.
 struct TPendingOutlineFacts {
   int32_t Points = 0;
   int32_t Contours = 0;
+  int32_t Components = 0;
   TBoundingRects Boxes;
   double Angle = 0;
 };
@@ -119,10 +130,8 @@ public:
   virtual bool UsesGlyph(int32_t aGlyphIndex);
   virtual TInterpolationIssues Compatible(TOutlineBase& aOther);
   virtual TInterpolationIssuesExtended CompatibleEx(TOutlineBase& aOther);
-  virtual TGlyphContainerStates HasChangingDependancy() const {
-    return IsPending() ? TGlyphContainerStates{} : Built()->HasChangingDependancy();
-  }
-  virtual bool HasChangedDependancy() const { return !IsPending() && Built()->HasChangedDependancy(); }
+  virtual TGlyphContainerStates HasChangingDependancy() const;
+  virtual bool HasChangedDependancy() const;
   virtual bool HasMemberChanges();
 
   bool HasOutlines() { return GetHasOutlines(); }
@@ -149,6 +158,12 @@ public:
   void CopyFromEx(const TOutlineBase& aSource) { AssignWithConnections(aSource); }
   // Links every component to the glyph at its GlyphIndexOrg in the owning font.
   void InitCompositeConnections();
+  // The glyphs of the components in element order, null for a component
+  // connected to none; a pending outline answers without its list.
+  void ComponentGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const;
+  // A copy of the first component; false without components. A pending
+  // outline answers without its list.
+  bool FirstComponent(TCompositeMember& aMember) const;
 
   // --- components
   bool AddGlyphMember(TGlyphAccess* aGlyph);
@@ -215,7 +230,7 @@ public:
   void DoTransformScalePerContour(double aScaleX, double aScaleY, TCornerKind aCornerKind);
   void ChangeThickness(int32_t aSizeX, int32_t aSizeY);
   virtual void OptimizeContours(double aTolerance);
-  virtual bool ContainsScaledComponent() { return !IsPending() && Built()->ContainsScaledComponent(); }
+  virtual bool ContainsScaledComponent() { return !PathsPending() && Built()->ContainsScaledComponent(); }
   // Empty components removed, unsupported ones decomposed; the instructions
   // go when anything changed.
   bool ForceSupportedComponents();
@@ -306,6 +321,17 @@ private:
     return fElements.get();
   }
   void BuildPending() const;
+  // Pending with paths alone (or nothing): nothing to look through.
+  bool PathsPending() const { return IsPending() && fPendingComponents == 0; }
+  // The glyphs of a pending outline's components, and the source that
+  // holds them.
+  struct TPendingGlyphs {
+    std::shared_ptr<const TOutlineSource> Source;
+    std::span<TGlyphAccess* const> Glyphs;
+  };
+  // A pending outline of components gives their glyphs and answers true;
+  // any other answers false.
+  bool PendingComponentGlyphs(TPendingGlyphs& aGlyphs) const;
   void UpdateBoundingBoxes();
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
   void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);
@@ -331,6 +357,7 @@ private:
   int32_t fSourceIndex = -1;
   int32_t fPendingPoints = 0;
   int32_t fPendingContours = 0;
+  int32_t fPendingComponents = 0;
   double fPendingAngle = 0;
   bool fFromSource = false;
   mutable std::atomic<bool> fPending{true};

@@ -329,6 +329,80 @@ void ReadSimpleGlyfContours(const uint8_t* aData, int64_t aSize, int64_t aStart,
     AddGlyfContours(scratch, aTarget);
 }
 
+// The component records as ReadGlyfComponentRecord reads them: flags, glyph
+// index, two arguments of a byte or a word each, then one, two or four
+// scale values (the first of the flags that name them).
+bool ScanGlyfComposite(const uint8_t* aData, int64_t aSize, int64_t aStart, TGlyfComposite& aScan) {
+  std::vector<uint16_t> glyphs = std::move(aScan.Glyphs);
+  glyphs.clear();
+  aScan = TGlyfComposite{};
+  aScan.Glyphs = std::move(glyphs);
+  if (aStart < 0 || aSize - aStart < 10 || WordAt(aData, aStart) != 0xFFFF) return false;
+  int64_t pos = aStart + 10;
+  uint16_t flags = 0;
+  do {
+    if (aSize - pos < 4) return true;
+    flags = WordAt(aData, pos);
+    if (aScan.Glyphs.empty()) {
+      aScan.FirstUsesMetrics = (flags & kUseMyMetrics) != 0;
+      const bool words = (flags & kArg1And2AreWords) != 0;
+      const bool offset = words ? (aSize - pos >= 8 && (WordAt(aData, pos + 4) != 0 || WordAt(aData, pos + 6) != 0))
+                                : (aSize - pos >= 6 && (aData[pos + 4] != 0 || aData[pos + 5] != 0));
+      aScan.FirstMoved = offset && (flags & kArgsAreXYValues) &&
+                         !(flags & (kWeHaveAScale | kWeHaveAnXAndYScale | kWeHaveATwoByTwo));
+    }
+    aScan.Glyphs.push_back(WordAt(aData, pos + 2));
+    aScan.PointMatched = aScan.PointMatched || !(flags & kArgsAreXYValues);
+    pos += 4 + ((flags & kArg1And2AreWords) ? 4 : 2);
+    if (flags & kWeHaveAScale) {
+      pos += 2;
+    } else if (flags & kWeHaveAnXAndYScale) {
+      pos += 4;
+    } else if (flags & kWeHaveATwoByTwo) {
+      if (aSize - pos < 8) return true;
+      const auto rare = [](int16_t aValue) { return aValue != 0 && aValue != 16384 && aValue != -16384; };
+      aScan.RareScale = aScan.RareScale || rare(static_cast<int16_t>(WordAt(aData, pos + 2))) ||
+                        rare(static_cast<int16_t>(WordAt(aData, pos + 4)));
+      pos += 8;
+    }
+    if (pos > aSize) return true;
+  } while (flags & kMoreComponents);
+  if (flags & kWeHaveInstructions) {
+    if (aSize - pos < 2) return true;
+    aScan.InstructionLength = WordAt(aData, pos);
+    aScan.InstructionsAt = pos + 2;
+    pos += 2;
+    if (aSize - pos < aScan.InstructionLength) return true;
+    pos += aScan.InstructionLength;
+  }
+  aScan.Whole = true;
+  aScan.End = pos;
+  return true;
+}
+
+void ReadGlyfComponents(const uint8_t* aData, int64_t aSize, int64_t aStart, std::span<TGlyphAccess* const> aGlyphs,
+                        TOutlineElements& aTarget) {
+  TReadOnlyMemoryStream s(aData, aSize);
+  s.SetPosition(aStart + 10);
+  uint16_t flags;
+  size_t i = 0;
+  do {
+    TCompositeMember& member = aTarget.AddComponent()->Component();
+    flags = ReadGlyfComponentRecord(s, member);
+    member.SetGlyphRef(i < aGlyphs.size() ? aGlyphs[i] : nullptr);
+    ++i;
+  } while (flags & kMoreComponents);
+}
+
+void ReadGlyfFirstComponent(const uint8_t* aData, int64_t aSize, int64_t aStart, std::span<TGlyphAccess* const> aGlyphs,
+                            TCompositeMember& aMember) {
+  TReadOnlyMemoryStream s(aData, aSize);
+  s.SetPosition(aStart + 10);
+  aMember = TCompositeMember{};
+  ReadGlyfComponentRecord(s, aMember);
+  aMember.SetGlyphRef(aGlyphs.empty() ? nullptr : aGlyphs[0]);
+}
+
 uint16_t ReadGlyfComponentRecord(TStream& s, TCompositeMember& m) {
   const uint16_t flags = ReadBigEndianWord(s);
   m.GlyphIndexOrg = ReadBigEndianWord(s);

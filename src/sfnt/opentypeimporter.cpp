@@ -564,8 +564,14 @@ void TOpenTypeImporter::ImportOutlines() {
   // before it, connected, and those after it, not yet connected.
   for (int i = connected; i < fFontContainer.Count(); ++i)
     if (TGlyphLayerMaster* layer = fFontContainer[i]->Layers().DefaultMaster()) {
-      // An outline left pending by the read holds paths alone.
+      // An outline left pending by the read holds paths alone, or components
+      // it connects when built; those hear that they changed, as connecting
+      // them would tell them.
       if (layer->Outline().IsPending() && layer->Outline().GetNumberOfContours() > 0) continue;
+      if (layer->Outline().IsPending() && layer->Outline().GetNumberOfComponentsElements() > 0) {
+        layer->Outline().Changed();
+        continue;
+      }
       TOutlineElements& elements = layer->Outline().Elements();
       // Paths alone have nothing to connect, and adding them announced the
       // change already.
@@ -611,20 +617,42 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   // The records are checked on all cores first. A simple glyph its reader
   // reads without a fault is left pending: its contours are read again from
   // a copy of the table's bytes on first use, and it answers its counts and
-  // boxes from the check until then. It takes its instructions now and hears
-  // of its change as a read would tell it. Any other glyph is read now. The
-  // boxes are worked out in the check only when the metrics measure them.
+  // boxes from the check until then. So is a composite glyph the check lets
+  // stay pending (see CheckGlyfRecords): its components are read on first
+  // use and connected then to the glyphs they name now. Each takes its
+  // instructions now and hears of its change as a read would tell it. Any
+  // other glyph is read now. The boxes are worked out in the check only
+  // when the metrics measure them.
   const double angle = DefaultLayerItalicAngle(fFontContainer, count);
   const uint8_t* glyfBytes = glyfStream.DirectBytes();
   std::vector<TGlyfRecordRead> reads;
+  // The advance widths the glyphs take from hmtx.
+  std::vector<int32_t> widths(static_cast<size_t>(std::max(0, std::min(fFontContainer.Count(), hmtx->Count()))));
+  for (size_t i = 0; i < widths.size(); ++i) widths[i] = hmtx->GetHorizontalMetricsWidth(static_cast<int>(i));
   if (glyfBytes)
     reads = CheckGlyfRecords(glyfBytes, glyfSize, ranges,
-                             MetricsMeasureOutlines(fFontTables, FontTableHead(), fFontWasCFF), angle);
+                             MetricsMeasureOutlines(fFontTables, FontTableHead(), fFontWasCFF), angle,
+                             fFontContainer.Count(), widths);
   std::shared_ptr<const TOutlineSource> source;
   if (std::any_of(reads.begin(), reads.end(), [](const TGlyfRecordRead& r) { return r.Pending; })) {
     std::vector<int64_t> starts(ranges.size());
     for (size_t i = 0; i < ranges.size(); ++i) starts[i] = ranges[i].first;
-    source = std::make_shared<TGlyfOutlineSource>(glyfBytes, glyfSize, std::move(starts));
+    // The glyphs the components of pending composites connect to, when
+    // there are any.
+    std::vector<uint32_t> glyphsAt;
+    std::vector<TGlyphAccess*> glyphs;
+    const auto composite = [](const TGlyfRecordRead& r) { return r.Pending && r.Facts.Components > 0; };
+    if (std::any_of(reads.begin(), reads.end(), composite)) {
+      glyphsAt.reserve(reads.size() + 1);
+      for (const TGlyfRecordRead& read : reads) {
+        glyphsAt.push_back(static_cast<uint32_t>(glyphs.size()));
+        if (composite(read))
+          for (const uint16_t g : read.Components) glyphs.push_back(fFontContainer.GlyphAt(g));
+      }
+      glyphsAt.push_back(static_cast<uint32_t>(glyphs.size()));
+    }
+    source = std::make_shared<TGlyfOutlineSource>(glyfBytes, glyfSize, std::move(starts), std::move(glyphsAt),
+                                                  std::move(glyphs));
   }
   int reported = -1;
   for (int i = 0; i < count; ++i) {
