@@ -34,6 +34,8 @@ class TGlyfOutlineSource final : public TOutlineSource {
 public:
   TGlyfOutlineSource(const uint8_t* aData, int64_t aSize, std::vector<int64_t> aStarts);
   void BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const override;
+  // The copy of the table's bytes, at the table's offsets.
+  const uint8_t* Bytes() const { return fBytes.data(); }
 
 private:
   std::vector<uint8_t> fBytes;
