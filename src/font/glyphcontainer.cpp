@@ -596,8 +596,10 @@ TCompositeLayoutFont* TGlyphContainer::CompositeLayoutFont() {
 void TGlyphContainer::UpdateLinkedMetrics() {
   if (fStates.Contains(GS::gsProcessedLinkedMetrics)) return;
   SetStates({GS::gsProcessedLinkedMetrics}, {GS::gsChanging});
-  // A pending master has no expressions of its own; the glyph's own make it.
-  if (MasterPending() && std::any_of(fExpressions.begin(), fExpressions.end(), [](const std::string& e) { return !e.empty(); }))
+  // A pending master's metrics follow no expression yet: once the glyph has
+  // one, the master is made to follow it.
+  if (MasterPending() &&
+      std::any_of(fExpressions.begin(), fExpressions.end(), [](const std::string& e) { return !e.empty(); }))
     Layers();
   if (TGlyphLayers* layers = LayersIfMade())
     for (int32_t i = 0; i < layers->Count(); ++i) (*layers)[i].Metrics().UpdateLinkedMetrics();

@@ -1,5 +1,7 @@
 #include "font/pendingmasters.h"
 
+#include <atomic>
+
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 

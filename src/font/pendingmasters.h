@@ -10,7 +10,6 @@
 // afterwards they are only read, under the glyph's lock, from any thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
