@@ -391,8 +391,11 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
     const TGlyphContainerStates s = g->States();
     if (s.Contains(GS::gsNew)) usage = recalcTypes = true;
     if (s.Contains(GS::gsPropertyChanged) || s.Contains(GS::gsAnchorChanged)) usage = autoAttach = recalcTypes = true;
+    // A master left pending by the open's read counts as the new outline
+    // it stands for.
     if (TGlyphLayers* layers = g->LayersIfMade();
-        layers && layers->CalcCombinedStates().Contains(TLayerState::lsOutlineChanged))
+        layers ? layers->CalcCombinedStates().Contains(TLayerState::lsOutlineChanged)
+               : g->MasterPending() && s.Contains(GS::gsNew))
       usage = autoAttach = true;
   }
   if (usage) {

@@ -9,6 +9,7 @@
 #include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
 #include "font/palettes.h"
+#include "font/pendingmasters.h"
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/glyphnames.h"
@@ -50,9 +51,28 @@ TGlyphContainer::~TGlyphContainer() {
 }
 
 TGlyphLayers& TGlyphContainer::MakeLayers() const {
-  // Under the glyph's lock, so that threads asking at once share one list.
+  // Under the glyph's lock, so that threads asking at once share one list;
+  // a pending master is in the list before the list is published.
   const std::lock_guard<std::mutex> lock(AddressLock(this));
-  return fLayers.Need([this] { return std::make_unique<TGlyphLayers>(const_cast<TGlyphContainer*>(this)); });
+  return fLayers.Need([this] {
+    auto layers = std::make_unique<TGlyphLayers>(const_cast<TGlyphContainer*>(this));
+    if (fPendingMasters) fPendingMasters->Make(*layers, fPendingIndex);
+    return layers;
+  });
+}
+
+void TGlyphContainer::SetPendingMaster(std::shared_ptr<TPendingMasters> aMasters, int32_t aIndex) {
+  if (fLayers.Get()) RaiseError("The glyph " + fName + " has its layers already");
+  fPendingMasters = std::move(aMasters);
+  fPendingIndex = aIndex;
+}
+
+const TPendingMaster* TGlyphContainer::PendingMaster() const {
+  return MasterPending() ? &(*fPendingMasters)[fPendingIndex] : nullptr;
+}
+
+TPendingMaster* TGlyphContainer::PendingMasterToFill() {
+  return MasterPending() ? &(*fPendingMasters)[fPendingIndex] : nullptr;
 }
 
 TAnchorSelection& TGlyphContainer::GetAnchorSelection() const {
@@ -132,7 +152,7 @@ void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerF
 }
 
 void TGlyphContainer::UpdateGlyphMemberFlags() {
-  if (TOutlineBase* outline = MainOutline(); outline && outline->HasComposites()) {
+  if (TOutlineBase* outline = MainOutlineIfMade(); outline && outline->HasComposites()) {
     std::vector<TGlyphAccess*> glyphs;
     outline->ComponentGlyphs(glyphs);
     for (TGlyphAccess* g : glyphs)
@@ -144,7 +164,7 @@ void TGlyphContainer::UpdateGlyphMemberFlags() {
 
 bool TGlyphContainer::HasGlyphMembers() {
   if (ColorLayerCount() > 0) return true;
-  TOutlineBase* outline = MainOutline();
+  TOutlineBase* outline = MainOutlineIfMade();
   return outline && outline->HasComposites();
 }
 
@@ -451,12 +471,17 @@ void TGlyphContainer::AssignColorsVX14(TGlyphContainer& aSource) {
 TFontAccess* TGlyphContainer::GetFontAccess() const { return fFontContainer; }
 
 TOutlineBase* TGlyphContainer::MainOutline() {
+  TGlyphLayers* layers = MasterPending() ? &Layers() : LayersIfMade();
+  return layers ? layers->MainOutline() : nullptr;
+}
+
+TOutlineBase* TGlyphContainer::MainOutlineIfMade() const {
   TGlyphLayers* layers = LayersIfMade();
   return layers ? layers->MainOutline() : nullptr;
 }
 
 const TBaseLayer* TGlyphContainer::LayerOrDefault(const TBaseLayer* aBaseLayer) const {
-  const TGlyphLayers* layers = LayersIfMade();
+  const TGlyphLayers* layers = MasterPending() ? &Layers() : LayersIfMade();
   if (aBaseLayer || !layers || layers->Count() == 0) return aBaseLayer;
   TGlyphLayerMaster* main = layers->DefaultMaster();
   return main ? main->GetBaseLayer() : nullptr;
@@ -472,7 +497,7 @@ std::shared_ptr<TOutlineBase> TGlyphContainer::OutlineAtLayer(const TBaseLayer* 
 }
 
 std::string TGlyphContainer::ToFormula() {
-  TOutlineBase* outline = MainOutline();
+  TOutlineBase* outline = MainOutlineIfMade();
   if (!outline || !outline->HasComposites()) return {};
   std::string formula;
   const TOutlineElements& elements = outline->Elements();
@@ -492,6 +517,7 @@ bool TGlyphContainer::UsesGlyph(int32_t aGlyphIndex) {
 }
 
 void TGlyphContainer::CollectMasters(TFontMasterReferenceList& aFontMasters) {
+  if (MasterPending()) aFontMasters.AddUnique(fPendingMasters->Master());
   if (TGlyphLayers* layers = LayersIfMade())
     for (int32_t i = 0; i < layers->Count(); ++i) aFontMasters.AddUnique((*layers)[i].Master());
 }
@@ -568,6 +594,11 @@ TCompositeLayoutFont* TGlyphContainer::CompositeLayoutFont() {
 void TGlyphContainer::UpdateLinkedMetrics() {
   if (fStates.Contains(GS::gsProcessedLinkedMetrics)) return;
   SetStates({GS::gsProcessedLinkedMetrics}, {GS::gsChanging});
+  // A pending master's metrics follow no expression yet: once the glyph has
+  // one, the master is made to follow it.
+  if (MasterPending() &&
+      std::any_of(fExpressions.begin(), fExpressions.end(), [](const std::string& e) { return !e.empty(); }))
+    Layers();
   if (TGlyphLayers* layers = LayersIfMade())
     for (int32_t i = 0; i < layers->Count(); ++i) (*layers)[i].Metrics().UpdateLinkedMetrics();
 }
@@ -600,6 +631,8 @@ bool MemberAdvanceWidth(const TCompositeMember& aMember, int32_t& aWidth) {
 }  // namespace
 
 void TGlyphContainer::SetUseMetricsExpressions() {
+  // A pending master holds paths alone.
+  if (MasterPending()) return;
   TGlyphLayerMaster* layer = Layers().DefaultMaster();
   TCompositeMember first;
   if (!layer || !layer->Outline().FirstComponent(first)) return;

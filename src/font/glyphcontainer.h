@@ -28,6 +28,8 @@
 namespace vf {
 
 class TFontContainer;
+class TPendingMasters;
+struct TPendingMaster;
 class TColorGlyphs;
 class TTagObject;
 class TCompositeMember;
@@ -78,8 +80,23 @@ public:
     return MakeLayers();
   }
   // The layer list when it was made, else nullptr; for the walks over every
-  // glyph that only ask (states, dependencies), which must not make it.
+  // glyph that only ask (states, dependencies), which must not make it. A
+  // glyph whose master is pending (below) holds one layer of paths alone
+  // all the same: no components, no dependencies, no states.
   TGlyphLayers* LayersIfMade() const { return fLayers.Get(); }
+  // A glyph read from a font may leave its default master to be made from
+  // record aIndex of aMasters when its layers are first asked for; set
+  // before the layer list is made, on the reading thread.
+  void SetPendingMaster(std::shared_ptr<TPendingMasters> aMasters, int32_t aIndex);
+  // Whether the layer list is still to be made from such a record.
+  bool MasterPending() const { return fPendingMasters && !fLayers.Get(); }
+  // Whether the default master is or was made from such a record (rather
+  // than by the reader itself).
+  bool HasMasterRecord() const { return fPendingMasters != nullptr; }
+  // The record while the master is pending, else nullptr; the reader that
+  // set it may still change it before anything else asks.
+  const TPendingMaster* PendingMaster() const;
+  TPendingMaster* PendingMasterToFill();
   // The colour layers, tag, anchor selection and SVG colour document (the
   // glyph's SVG table entry) are made on first use; until then the glyph
   // answers as if it had empty ones.
@@ -356,8 +373,13 @@ private:
   void LoadTagFromStream(TStream& aStream);
 
   TGlyphLayers& MakeLayers() const;
+  // The main outline if the layer list was made: for the questions about
+  // components, which a pending master (paths alone) answers with none.
+  TOutlineBase* MainOutlineIfMade() const;
 
   TLazyPart<TGlyphLayers> fLayers;
+  std::shared_ptr<TPendingMasters> fPendingMasters;
+  int32_t fPendingIndex = -1;
   TLazyPart<TAnchorSelection> fAnchorSelection;
   TLazyPart<TColorGlyphs> fColorGlyphs;
   TFontContainer* fFontContainer;

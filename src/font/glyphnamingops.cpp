@@ -19,6 +19,7 @@
 #include "font/fontcontainer.h"
 #include "font/fontnamingops.h"
 #include "font/glyphcontainer.h"
+#include "font/pendingmasters.h"
 #include "font/glyphnameranges.h"
 #include "font/uniquenames.h"
 #include "fontdata/glyphnames.h"
@@ -95,9 +96,15 @@ std::string TFontContainer::GenerateGlyphNameBasic(int32_t aIndex) {
   if (codePoint >= 0) return GetListedGlyphName(codePoint);
   if (!fFontMasters->DefaultMaster()) return {};
   if (aIndex == 0) return ".notdef";
-  const TGlyphLayerMaster* layer = glyph->Layers().DefaultMaster();
-  if (!layer || !layer->Outline().IsEmpty()) return {};
-  const double advance = layer->Metrics().ValueAW();
+  double advance = 0;
+  if (const TPendingMaster* record = glyph->PendingMaster()) {
+    if (record->GlyphType() != TGlyphType::gtEmpty) return {};
+    advance = record->AdvanceWidthValue();
+  } else {
+    const TGlyphLayerMaster* layer = glyph->Layers().DefaultMaster();
+    if (!layer || !layer->Outline().IsEmpty()) return {};
+    advance = layer->Metrics().ValueAW();
+  }
   if (aIndex == 1 && advance == 0) return ".null";
   if (aIndex == 2 && advance > 0) return "nonmarkingreturn";
   return {};

@@ -44,7 +44,7 @@ bool TGlyphContainer::ContainsMarkedComponent() {
 }
 
 bool TGlyphContainer::CanAutoAttach() {
-  TOutlineBase* outline = MainOutline();
+  TOutlineBase* outline = MainOutlineIfMade();
   return outline && fAutoAttach && HasComponents(*outline);
 }
 

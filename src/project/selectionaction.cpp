@@ -65,17 +65,19 @@ bool TTrueTypeFontManager::PerformActionByType(TActionType aActionType, TSelecti
 
 void TTrueTypeFontManager::WriteHintingBlock(TStream& aStream) {
   TFontContainer& font = *fFontContainer;
+  // A glyph whose layers were never made (a master left to first use holds
+  // paths alone) has no members and nothing marked to lose its hinting.
   for (int32_t g = 0; g < font.Count(); ++g) {
-    TGlyphLayers& layers = font.Items(g)->Layers();
-    for (int32_t l = 0; l < layers.Count(); ++l) layers[l].SetHasMemberRemoveHinting();
+    TGlyphLayers* layers = font.Items(g)->LayersIfMade();
+    for (int32_t l = 0; layers && l < layers->Count(); ++l) (*layers)[l].SetHasMemberRemoveHinting();
   }
   const int64_t countAt = aStream.Position();
   WriteInteger(aStream, 0);
   int32_t count = 0;
   for (int32_t g = 0; g < font.Count(); ++g) {
-    TGlyphLayers& layers = font.Items(g)->Layers();
-    for (int32_t l = 0; l < layers.Count(); ++l) {
-      TGlyphLayerMaster& layer = layers[l];
+    TGlyphLayers* layers = font.Items(g)->LayersIfMade();
+    for (int32_t l = 0; layers && l < layers->Count(); ++l) {
+      TGlyphLayerMaster& layer = (*layers)[l];
       const TLayerStates states = layer.States();
       if (!states.Contains(TLayerState::lsRemoveHinting) && !states.Contains(TLayerState::lsHasMemberRemoveHinting))
         continue;
@@ -154,9 +156,10 @@ bool TTrueTypeFontManager::PerformSelectionAction(TActionBase& aAction) {
   aAction.SetEditAcrossLayers(AppSettings().EditAcrossLayers);
 
   TFontContainer& font = *fFontContainer;
+  // A glyph whose layers were never made holds no working flags.
   for (int32_t g = 0; g < font.Count(); ++g) {
-    TGlyphLayers& layers = font.Items(g)->Layers();
-    for (int32_t l = 0; l < layers.Count(); ++l) layers[l].DoStateChange({}, kWorkingFlags);
+    TGlyphLayers* layers = font.Items(g)->LayersIfMade();
+    for (int32_t l = 0; layers && l < layers->Count(); ++l) (*layers)[l].DoStateChange({}, kWorkingFlags);
   }
 
   bool proceed = true;

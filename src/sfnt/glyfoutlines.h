@@ -55,6 +55,8 @@ public:
   void BuildOutline(int32_t aIndex, TOutlineElements& aTarget) const override;
   std::span<TGlyphAccess* const> ComponentGlyphs(int32_t aIndex) const override;
   bool FirstComponent(int32_t aIndex, TCompositeMember& aMember) const override;
+  // The copy of the table's bytes, at the table's offsets.
+  const uint8_t* Bytes() const { return fBytes.data(); }
 
 private:
   std::vector<uint8_t> fBytes;

@@ -4,6 +4,7 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "font/pendingmasters.h"
 #include "fontdata/fontdatatypes.h"
 #include "fontdata/globalmetrics.h"
 #include "sfnt/clampedfields.h"
@@ -11,6 +12,7 @@
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinemetrics.h"
 #include "sfnt/metrictables.h"
+#include "variation/fontmasters.h"
 #include "variation/variationmetrics.h"
 #include "variation/varinstances.h"
 
@@ -140,7 +142,26 @@ void ExportData(TTableMaxp& aMaxp, const TGlobalMetrics& aGlobalMetrics,
 
 void GlyphMetricsImport(const TTableHmtx& aHmtx, const TTableVmtx* aVmtx, bool aAdvanceOnly, TFontContainer& aFont) {
   const int horizontal = std::min(aFont.Count(), aHmtx.Count());
+  const TFontMaster* master = aFont.FontMasters().DefaultMaster();
+  const double angle = master ? aFont.ItalicAngle(aFont.MasterLayer(master)) : 0;
   for (int i = 0; i < aFont.Count(); ++i) {
+    // A pending master notes the values, as the metrics below would take
+    // them: the top side bearing against the read's ink box, which holds
+    // while the angle does (else the master is made and measured).
+    if (TPendingMaster* record = aFont[i]->PendingMasterToFill();
+        record && aAdvanceOnly && (!aVmtx || i >= aVmtx->Count() || record->Facts.Angle == angle)) {
+      if (i < horizontal) {
+        record->HasAdvanceWidth = true;
+        record->AdvanceWidth = aHmtx.GetHorizontalMetricsWidth(i);
+      }
+      if (aVmtx && i < aVmtx->Count()) {
+        const double bottom = record->Facts.Boxes.BoundingBoxInk.Bottom;
+        record->HasVerticalMetrics = record->BoxesAsked = true;
+        record->VerticalOffset = 0.0 + (aVmtx->GetVerticalMetricsTopSide(i) - (0.0 - bottom));
+        record->AdvanceHeight = aVmtx->GetVerticalMetricsHeight(i);
+      }
+      continue;
+    }
     TGlyphLayerMaster* layer = aFont[i]->Layers().DefaultMaster();
     if (!layer) continue;
     TOutlineMetrics& metrics = layer->Metrics();

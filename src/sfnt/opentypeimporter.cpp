@@ -10,6 +10,7 @@
 #include "font/fontcontainer.h"
 #include "font/gaspranges.h"
 #include "font/glyphcontainer.h"
+#include "font/pendingmasters.h"
 #include "font/rawtablelists.h"
 #include "fontdata/fontinfo.h"
 #include "fontdata/globalmetrics.h"
@@ -110,6 +111,10 @@ bool MetricsMeasureOutlines(const TFontTables& aTables, const TTableHead* aHead,
 // the default layer, as the first of aCount glyphs has it.
 double DefaultLayerItalicAngle(TFontContainer& aFont, int aCount) {
   if (aCount <= 0) return 0;
+  if (aFont[0]->MasterPending() || !aFont[0]->LayersIfMade()) {
+    const TFontMaster* master = aFont.FontMasters().DefaultMaster();
+    return master ? aFont.ItalicAngle(aFont.MasterLayer(master)) : 0;
+  }
   const TGlyphLayerMaster* first = aFont[0]->Layers().DefaultMaster();
   return first ? aFont.ItalicAngle(first->Outline().BaseLayer()) : 0;
 }
@@ -542,8 +547,13 @@ void TOpenTypeImporter::ImportOutlines() {
   // The layers and outlines are long-lived and made all at once: from bulk memory.
   std::optional<TBulkMemoryScope> bulk(std::in_place);
   TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
-  for (int i = 0; i < fFontContainer.Count(); ++i)
-    if (!fFontContainer[i]->Layers().FindByMaster(master)) fFontContainer[i]->Layers().AddMaster(master);
+  // A glyph of paths alone of a glyf or CFF table may get its default
+  // master on first use: the read gives every glyph its master then.
+  const bool glyf = fFontTables.TableByName(TTag("loca")) && fFontTables.TableByName(TTag("glyf"));
+  const bool lazy = LazyMasters && master && (glyf || fFontTables.TableByName(TTag("CFF ")));
+  if (!lazy)
+    for (int i = 0; i < fFontContainer.Count(); ++i)
+      if (!fFontContainer[i]->Layers().FindByMaster(master)) fFontContainer[i]->Layers().AddMaster(master);
   int connected = 0;
   if (fFontTables.TableByName(TTag("loca")) && fFontTables.TableByName(TTag("glyf"))) {
     if ((fVersion >> 16) != 1) {
@@ -563,7 +573,8 @@ void TOpenTypeImporter::ImportOutlines() {
   // A point-matched component is placed against the outlines of the glyphs
   // before it, connected, and those after it, not yet connected.
   for (int i = connected; i < fFontContainer.Count(); ++i)
-    if (TGlyphLayerMaster* layer = fFontContainer[i]->Layers().DefaultMaster()) {
+    if (TGlyphLayerMaster* layer =
+            fFontContainer[i]->MasterPending() ? nullptr : fFontContainer[i]->Layers().DefaultMaster()) {
       // An outline left pending by the read holds paths alone, or components
       // it connects when built; those hear that they changed, as connecting
       // them would tell them.
@@ -596,6 +607,37 @@ void TOpenTypeImporter::CheckSharedGlyfData(int aCount) {
     if (end > start && end <= glyfSize) read += end - start;
     if (read > 2 * glyfSize)
       RaiseError("The font is not valid, as its glyphs share more glyf data than the table holds.");
+  }
+}
+
+// Every glyph gets its default master before the outlines are read, as
+// the components a read connects look for their glyphs' masters, except a
+// pending outline with contours of a glyph without layers: it leaves its
+// master to a record, made on first use as this read makes it.
+void TOpenTypeImporter::GiveGlyfMasters(int aCount, const std::vector<std::pair<int64_t, int64_t>>& aRanges,
+                                        int64_t aGlyfSize, const std::vector<TGlyfRecordRead>& aReads,
+                                        const std::shared_ptr<const TOutlineSource>& aSource) {
+  TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
+  std::shared_ptr<TPendingMasters> records;
+  for (int i = 0; i < fFontContainer.Count(); ++i) {
+    TGlyphContainer& glyph = *fFontContainer[i];
+    const size_t at = static_cast<size_t>(i);
+    const bool lazy = LazyMasters && master && aSource && i < aCount && at < aReads.size() && aReads[at].Pending &&
+                      aReads[at].Facts.Contours > 0 && aRanges[at].second > aRanges[at].first &&
+                      aRanges[at].second <= aGlyfSize && !glyph.LayersIfMade();
+    if (!lazy) {
+      if (master && !glyph.Layers().FindByMaster(master)) glyph.Layers().AddMaster(master);
+      continue;
+    }
+    if (!records)
+      records = std::make_shared<TPendingMasters>(aSource, master, static_cast<size_t>(aCount),
+                                                  static_cast<const TGlyfOutlineSource&>(*aSource).Bytes());
+    TPendingMaster& record = (*records)[i];
+    record.Facts = aReads[at].Facts;
+    record.SourceIndex = i;
+    record.InstructionsAt = aReads[at].InstructionsAt;
+    record.InstructionLength = aReads[at].InstructionLength;
+    glyph.SetPendingMaster(records, i);
   }
 }
 
@@ -654,11 +696,12 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
     source = std::make_shared<TGlyfOutlineSource>(glyfBytes, glyfSize, std::move(starts), std::move(glyphsAt),
                                                   std::move(glyphs));
   }
+  GiveGlyfMasters(count, ranges, glyfSize, reads, source);
   int reported = -1;
   for (int i = 0; i < count; ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
     const auto [start, end] = ranges[static_cast<size_t>(i)];
-    if (end != start) {
+    if (end != start && !glyph.HasMasterRecord()) {
       TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
       if (end > start && end <= glyfSize) {
         if (!reads.empty() && reads[static_cast<size_t>(i)].Pending) {
@@ -720,13 +763,43 @@ int TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
   const double angle = DefaultLayerItalicAngle(fFontContainer, count);
   std::vector<TTableCFF::TGlyphRead> reads = cff->CheckGlyphOutlines(encoding, count, angle);
   std::shared_ptr<const TOutlineSource> source;
+  // Every glyph gets its default master before the outlines are read, as
+  // the components a read connects look for their glyphs' masters, except a
+  // pending outline of a glyph without layers: it leaves its master to a
+  // record, made on first use as this read makes it.
+  TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
+  std::shared_ptr<TPendingMasters> records;
+  for (int i = 0; i < fFontContainer.Count(); ++i) {
+    TGlyphContainer& glyph = *fFontContainer[i];
+    const bool lazy = LazyMasters && master && i < count && reads[i].PathsOnly && !reads[i].Failed &&
+                      !glyph.LayersIfMade();
+    if (!lazy) {
+      if (master && !glyph.Layers().FindByMaster(master)) glyph.Layers().AddMaster(master);
+      continue;
+    }
+    if (!source) source = cff->OutlineSource();
+    if (!records) records = std::make_shared<TPendingMasters>(source, master, static_cast<size_t>(count));
+    TPendingMaster& record = (*records)[i];
+    record.Facts = reads[i].Facts;
+    record.SourceIndex = i;
+    glyph.SetPendingMaster(records, i);
+  }
   int reported = -1;
   for (int i = 0; i < count; ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
-    TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
-    TOutlineBase& outline = layer->Outline();
     const TTableCFF::TGlyphRead& read = reads[i];
     const bool pending = read.PathsOnly && !read.Failed;
+    if (glyph.HasMasterRecord()) {
+      for (const std::string& warning : read.Warnings) cff->PassOnWarning(warning);
+      std::string name = post->GetPostScriptName(i);
+      if (name.empty()) name = cff->GetGlyphName(i);
+      glyph.SetName(name);
+      const int percentage = 20 + Round32(80.0 * i / count);
+      if (percentage != reported) Progress(reported = percentage);
+      continue;
+    }
+    TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
+    TOutlineBase& outline = layer->Outline();
     if (pending) {
       if (!source) source = cff->OutlineSource();
       outline.SetPending(source, i, read.Facts);
@@ -771,7 +844,14 @@ namespace {
 // outlines, so it is left to the metrics, which work in glyph order.
 void PrepareOutlineBoxes(TFontContainer& aFont) {
   ParallelFor(static_cast<size_t>(aFont.Count()), [&](size_t aIndex) {
-    TGlyphLayerMaster* layer = aFont[static_cast<int>(aIndex)]->Layers().DefaultMaster();
+    TGlyphContainer& glyph = *aFont[static_cast<int>(aIndex)];
+    // A pending master's boxes are those of the read while the angle holds.
+    if (TPendingMaster* record = glyph.PendingMasterToFill())
+      if (aFont.ItalicAngle(aFont.MasterLayer(aFont.FontMasters().DefaultMaster())) == record->Facts.Angle) {
+        record->BoxesAsked = true;
+        return;
+      }
+    TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
     if (!layer) return;
     if (layer->Outline().HasComposites()) return;
     layer->Outline().BoundingBoxInk();

@@ -46,6 +46,8 @@ class TTableCOLR;
 class TTableCPAL;
 class TTableSVG;
 class TAbstractFeatureSetLookup;
+class TOutlineSource;
+struct TGlyfRecordRead;
 
 enum class TImportContext : uint8_t { Normal, FromProject, ForWoffExport };
 enum class TFixGlyphNames : uint8_t { fgnNever, fgnAlways, fgnAuto };
@@ -93,6 +95,10 @@ public:
   // memory stream, its bytes are freed as soon as the tables are read, so
   // that the file and the glyphs made from it are not held at once.
   bool ReleaseStreamAfterTables = false;
+  // A glyph of paths alone gets its default master when its layers are
+  // first asked for, made from a record of what the read found; off, every
+  // glyph gets it as it is read.
+  bool LazyMasters = true;
   TOnExtendedProgress OnProgress;
   TOnCheckAbortEx OnCheckAbortEx;
 
@@ -114,6 +120,8 @@ private:
   // than twice the table holds, before any glyph is made.
   void CheckSharedGlyfData(int aCount);
   void RetrieveOutlinesFromGlyfTable();
+  void GiveGlyfMasters(int aCount, const std::vector<std::pair<int64_t, int64_t>>& aRanges, int64_t aGlyfSize,
+                       const std::vector<TGlyfRecordRead>& aReads, const std::shared_ptr<const TOutlineSource>& aSource);
   // Returns how many glyphs from the first it connected to their
   // components as it named them.
   int RetrieveOutlinesFromCFFTable();

@@ -26,7 +26,9 @@ namespace vf::test {
 class TFontActionRunner {
 public:
   // aRelativePath under /usr/share/fonts; an empty path leaves a new font.
-  explicit TFontActionRunner(const std::string& aRelativePath) : fManager(std::make_unique<TTrueTypeFontManager>()) {
+  // Without aLazyMasters the read makes every glyph's master at once.
+  explicit TFontActionRunner(const std::string& aRelativePath, bool aLazyMasters = true)
+      : fManager(std::make_unique<TTrueTypeFontManager>()) {
     RegisterFontActionClasses();
     AppSettings().EditAcrossLayers = false;
     if (aRelativePath.empty()) {
@@ -39,7 +41,9 @@ public:
       Font().Init(false, 8);
       return;
     }
-    TOpenTypeImporter(Font()).ImportFromFile(path);
+    TOpenTypeImporter importer(Font());
+    importer.LazyMasters = aLazyMasters;
+    importer.ImportFromFile(path);
   }
 
   TTrueTypeFontManager& Manager() { return *fManager; }

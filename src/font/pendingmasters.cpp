@@ -1,0 +1,50 @@
+#include "font/pendingmasters.h"
+
+#include <atomic>
+
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+
+namespace vf {
+
+namespace {
+
+std::atomic<int64_t> gMadeCount{0};
+
+}  // namespace
+
+void TPendingMasters::Make(TGlyphLayers& aLayers, int32_t aIndex) const {
+  const TPendingMaster& record = (*this)[aIndex];
+  TGlyphLayerMaster& layer = aLayers.AddMaster(fMaster);
+  TOutlineBase& outline = layer.Outline();
+  outline.SetPending(fSource, record.SourceIndex, record.Facts);
+  outline.Changed();
+  if (record.InstructionLength > 0 && fInstructionBytes) {
+    outline.InstructionStream().WriteBuffer(fInstructionBytes + record.InstructionsAt, record.InstructionLength);
+    outline.Changed();
+  }
+  TOutlineMetrics& metrics = layer.Metrics();
+  if (record.HasAdvanceWidth) metrics.InitAW(record.AdvanceWidth);
+  if (record.HasVerticalMetrics) {
+    metrics.SetVerticalOffset(record.VerticalOffset);
+    metrics.InitAH(record.AdvanceHeight);
+  }
+  // The read's boxes hold while the angle does; at another angle the boxes
+  // stay outdated, to be worked out when asked (building the outline here,
+  // under the glyph's lock, would take a lock of the same family).
+  if (record.BoxesAsked) {
+    const TGlyphAccess* glyph = outline.GetGlyph();
+    const TFontAccess* font = glyph ? glyph->GetFontAccess() : nullptr;
+    if (font && font->ItalicAngle(outline.BaseLayer()) == record.Facts.Angle) outline.BoundingBoxInk();
+  }
+  // Made in the bracket that made the glyph, the layers report the new
+  // outline as the read's would; made later, they are as that bracket's end
+  // left the read's.
+  const TGlyphAccess* owner = aLayers.GlyphObject()->LayerGlyphAccess();
+  if (!owner->GetStates().Contains(TGlyphContainerState::gsNew)) aLayers.ResetStates();
+  gMadeCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+int64_t TPendingMasters::MadeCount() { return gMadeCount.load(std::memory_order_relaxed); }
+
+}  // namespace vf

@@ -1,0 +1,70 @@
+// TPendingMasters: the default master layers a font read left to be made on
+// first use. A read of a large font gives every glyph of paths alone one
+// record here in place of its layer list, master layer, outline and metrics;
+// the glyph makes them from the record the first time its layers are asked
+// for, as the read would have left them: the outline pending on the read's
+// source with the facts of its check, the advance and vertical metrics as
+// read, and no states, since the open's update bracket ends with them reset.
+//
+// The records are written while the font is read, on the reading thread;
+// afterwards they are only read, under the glyph's lock, from any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "outline/outlinebase.h"
+
+namespace vf {
+
+class TFontMaster;
+class TGlyphLayers;
+
+struct TPendingMaster {
+  TPendingOutlineFacts Facts;
+  int32_t SourceIndex = -1;
+  // The outline's instructions, at this offset of the instruction bytes.
+  int32_t InstructionLength = 0;
+  int64_t InstructionsAt = 0;
+  // The boxes were asked for while the font was read (to measure metrics).
+  bool BoxesAsked = false;
+  bool HasAdvanceWidth = false;
+  bool HasVerticalMetrics = false;
+  double AdvanceWidth = 0;
+  // The vertical offset as the read's top side bearing left it.
+  double VerticalOffset = 0;
+  double AdvanceHeight = 0;
+
+  // What the master made from the record answers, without making it.
+  TGlyphType GlyphType() const { return Facts.Contours > 0 ? TGlyphType::gtSimple : TGlyphType::gtEmpty; }
+  double AdvanceWidthValue() const { return HasAdvanceWidth && AdvanceWidth > 0 ? AdvanceWidth : 0; }
+};
+
+class TPendingMasters {
+public:
+  // aInstructionBytes (held by aSource) hold the records' instructions.
+  TPendingMasters(std::shared_ptr<const TOutlineSource> aSource, TFontMaster* aMaster, size_t aCount,
+                  const uint8_t* aInstructionBytes = nullptr)
+      : fSource(std::move(aSource)), fMaster(aMaster), fInstructionBytes(aInstructionBytes), fItems(aCount) {}
+  TPendingMasters(const TPendingMasters&) = delete;
+  TPendingMasters& operator=(const TPendingMasters&) = delete;
+
+  TFontMaster* Master() const { return fMaster; }
+  TPendingMaster& operator[](int32_t aIndex) { return fItems[static_cast<size_t>(aIndex)]; }
+  const TPendingMaster& operator[](int32_t aIndex) const { return fItems[static_cast<size_t>(aIndex)]; }
+
+  // Gives aLayers (a new, empty list) the master layer of record aIndex.
+  // Takes no lock: the caller holds the glyph's.
+  void Make(TGlyphLayers& aLayers, int32_t aIndex) const;
+  // How many master layers were made from records in this process.
+  static int64_t MadeCount();
+
+private:
+  std::shared_ptr<const TOutlineSource> fSource;
+  TFontMaster* fMaster;
+  const uint8_t* fInstructionBytes;
+  std::vector<TPendingMaster> fItems;
+};
+
+}  // namespace vf

@@ -1,0 +1,152 @@
+// Default masters made on first use: Debian's CFF and TrueType fonts open
+// without making the master layer of a glyph of paths alone; the master made
+// when the glyph's layers are first asked for is the one the read makes when
+// it makes every master at once (the glyph record of the project form, the
+// universal form of the layers, the record undo and the clipboard keep), and
+// it is made once however many threads ask for it first.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/pendingmasters.h"
+#include "foundation/stream.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "sfnt/opentypeimporter.h"
+#include "pendingoutlines.h"
+#include "support/peers.h"
+
+namespace vf::test {
+namespace {
+
+// The masters the open still makes: an italic font's "I" (its slanted
+// bearings give the caret offset) and the glyphs TrueType composites are
+// connected to.
+struct TLazyFont {
+  const char* Path;
+  int Member;
+  int Step;            // every Step-th glyph is compared
+  int MadeAtOpen;      // at most
+  int PendingPercent;  // at least
+};
+const TLazyFont kLazyFonts[] = {{"opentype/cantarell/Cantarell-Regular.otf", 0, 1, 0, 100},
+                                {"opentype/inter/Inter-BlackItalic.otf", 0, 1, 1, 99},
+                                {"opentype/noto/NotoSansCJK-Regular.ttc", 0, 61, 0, 100},
+                                {"truetype/dejavu/DejaVuSans.ttf", 0, 1, 160, 50},
+                                {"truetype/noto/NotoSansSignWriting-Regular.ttf", 0, 17, 0, 99}};
+
+void Import(TFontContainer& aFont, const std::string& aPath, int aMember, bool aLazy) {
+  TOpenTypeImporter importer(aFont);
+  importer.LazyMasters = aLazy;
+  importer.ImportFromFile(aPath, aMember);
+}
+
+// The glyph's project record, the universal form of its layers and the
+// record undo and the clipboard keep, one after the other.
+std::vector<uint8_t> StreamForms(TGlyphContainer& aGlyph) {
+  TMemoryStream s;
+  aGlyph.SaveGlyphToStreamVX14(s);
+  aGlyph.Layers().SaveToUniversalStream(s);
+  aGlyph.SaveGlyphDataToStream(s);
+  return s.Bytes();
+}
+
+class LazyMasters : public testing::TestWithParam<TLazyFont> {
+protected:
+  void SetUp() override {
+    fPath = SystemFont(GetParam().Path);
+    ASSERT_FALSE(fPath.empty()) << GetParam().Path << " is not installed";
+  }
+  std::string fPath;
+};
+
+// The open makes next to no master of a glyph of paths alone; the advance width and
+// type the record answers are the read master's; each master made later
+// writes every stream form as the master the eager read made.
+TEST_P(LazyMasters, FirstUseMakesTheMasterTheReadMakes) {
+  TFontContainer lazy, eager;
+  const int64_t madeBefore = TPendingMasters::MadeCount();
+  Import(lazy, fPath, GetParam().Member, true);
+  const int64_t madeAtOpen = TPendingMasters::MadeCount() - madeBefore;
+  EXPECT_LE(madeAtOpen, GetParam().MadeAtOpen) << "masters were made at open";
+  Import(eager, fPath, GetParam().Member, false);
+  ASSERT_EQ(lazy.Count(), eager.Count());
+  int pending = 0;
+  for (int g = 0; g < lazy.Count(); ++g) {
+    pending += lazy[g]->MasterPending() ? 1 : 0;
+    ASSERT_FALSE(eager[g]->MasterPending());
+  }
+  EXPECT_GE(pending * 100, lazy.Count() * GetParam().PendingPercent);
+
+  int compared = 0;
+  for (int g = 0; g < lazy.Count(); g += GetParam().Step) {
+    SCOPED_TRACE(g);
+    TGlyphContainer& glyph = *lazy[g];
+    TGlyphLayerMaster& read = *eager[g]->Layers().DefaultMaster();
+    if (const TPendingMaster* record = glyph.PendingMaster()) {
+      EXPECT_EQ(record->AdvanceWidthValue(), read.Metrics().ValueAW());
+      EXPECT_EQ(record->GlyphType(), read.Outline().GlyphType());
+      ++compared;
+    }
+    EXPECT_EQ(glyph.Name(), eager[g]->Name());
+    EXPECT_EQ(StreamForms(glyph), StreamForms(*eager[g]));
+    EXPECT_FALSE(glyph.MasterPending());
+  }
+  EXPECT_GT(compared, 0);
+  int made = 0;  // a composite's stream forms make its components' masters too
+  for (int g = 0; g < lazy.Count(); ++g) made += lazy[g]->MasterPending() ? 0 : 1;
+  EXPECT_EQ(TPendingMasters::MadeCount() - madeBefore - madeAtOpen, made - (lazy.Count() - pending));
+}
+
+// Eight threads ask for the layers of the same glyphs first, in different
+// orders: each glyph's master is made once, every thread sees that one, and
+// it is the master the eager read makes.
+TEST_P(LazyMasters, ConcurrentFirstUseMakesEachMasterOnce) {
+  TFontContainer lazy, eager;
+  Import(lazy, fPath, GetParam().Member, true);
+  Import(eager, fPath, GetParam().Member, false);
+  std::vector<int> glyphs;
+  for (int g = 0; g < lazy.Count() && glyphs.size() < 2000; g += GetParam().Step)
+    if (lazy[g]->MasterPending()) glyphs.push_back(g);
+  ASSERT_GT(glyphs.size(), 100u);
+  const int count = static_cast<int>(glyphs.size());
+  const int64_t madeBefore = TPendingMasters::MadeCount();
+  std::vector<std::vector<const TGlyphLayerMaster*>> seen(8, std::vector<const TGlyphLayerMaster*>(glyphs.size()));
+  std::atomic<int64_t> widths{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < count; ++k) {
+        const int at = (t % 2 ? count - 1 - k : k + t * 37) % count;
+        const TGlyphLayerMaster* layer = lazy[glyphs[static_cast<size_t>(at)]]->Layers().DefaultMaster();
+        seen[static_cast<size_t>(t)][static_cast<size_t>(at)] = layer;
+        widths.fetch_add(layer ? layer->Metrics().IntValueAW() : -1, std::memory_order_relaxed);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(TPendingMasters::MadeCount() - madeBefore, count);
+  int64_t expected = 0;
+  for (int k = 0; k < count; ++k) {
+    const int g = glyphs[static_cast<size_t>(k)];
+    SCOPED_TRACE(g);
+    for (int t = 1; t < 8; ++t) EXPECT_EQ(seen[static_cast<size_t>(t)][static_cast<size_t>(k)], seen[0][static_cast<size_t>(k)]);
+    EXPECT_EQ(lazy[g]->Layers().Count(), 1);
+    expected += eager[g]->Layers().DefaultMaster()->Metrics().IntValueAW();
+    if (k % 16 == 0) {
+      EXPECT_EQ(StreamForms(*lazy[g]), StreamForms(*eager[g]));
+    }
+  }
+  EXPECT_EQ(widths.load(), 8 * expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, LazyMasters, testing::ValuesIn(kLazyFonts),
+                         [](const auto& aInfo) { return FontParamName(aInfo.param.Path); });
+
+}  // namespace
+}  // namespace vf::test
