@@ -178,16 +178,20 @@ public:
   }
 
   // Whether the point lies nearer than aLimit to a point of the curve found
-  // without solving for the nearest one: the foot on the chord, then up to
-  // three Newton steps towards a root of the cubic (the derivative of the
-  // squared distance over 4), each point tried in turn. The squared distances
-  // are held against aLimit squared (aLimit > 0).
-  bool FindsPointNearerThan(const TCoordinatePoint& p, double aLimit) const {
+  // without solving for the nearest one: the point at the parameter aT (if
+  // within 0..1, else the foot on the chord), then up to three Newton steps
+  // towards a root of the cubic (the derivative of the squared distance over
+  // 4), each point tried in turn; aT becomes the parameter of the point found.
+  // The squared distances are held against aLimit squared (aLimit > 0).
+  bool FindsPointNearerThan(const TCoordinatePoint& p, double aLimit, double& aT) const {
     const double limit2 = aLimit * aLimit;
     const TCoordinatePoint d{fA.X - p.X, fA.Y - p.Y};
-    const TCoordinatePoint chord{2 * fE.X + fG.X, 2 * fE.Y + fG.Y};
-    const double chord2 = Dot(chord, chord);
-    double t = chord2 > 0 ? std::clamp(-Dot(d, chord) / chord2, 0.0, 1.0) : 0.5;
+    double& t = aT;
+    if (!(t >= 0 && t <= 1)) {
+      const TCoordinatePoint chord{2 * fE.X + fG.X, 2 * fE.Y + fG.Y};
+      const double chord2 = Dot(chord, chord);
+      t = chord2 > 0 ? std::clamp(-Dot(d, chord) / chord2, 0.0, 1.0) : 0.5;
+    }
     const auto nearer = [&](double u) {
       // A + 2uE + u^2 G - p
       const double x = d.X + u * (2 * fE.X + u * fG.X), y = d.Y + u * (2 * fE.Y + u * fG.Y);
@@ -364,6 +368,11 @@ TQuadraticMarginHits::TQuadraticMarginHits(const TBezierQuadratic& q, bool aNear
 TQuadraticMarginHits::~TQuadraticMarginHits() = default;
 
 TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p) const {
+  double near = -1;
+  return Hit(p, near);
+}
+
+TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p, double& aNear) const {
   using TMarginHit = TIntersecting::TMarginHit;
   const TState& s = *fState;
   const TBezierQuadratic& q = s.Curve;
@@ -398,8 +407,13 @@ TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p) c
   // no bigger than FoundPointTells allows: a point within 0.9 of the margin
   // cannot be missed. A double root, where the solve may be off by much
   // more, and an equation solved as a quadratic are left to the search.
-  if (s.FoundPointTells && s.Parameters.FindsPointNearerThan(p, 0.9 * margin) && s.Parameters.SimpleCubicRoots(p))
-    return TMarginHit::mhInside;
+  if (s.FoundPointTells) {
+    double t = aNear;
+    if (s.Parameters.FindsPointNearerThan(p, 0.9 * margin, t) && s.Parameters.SimpleCubicRoots(p)) {
+      aNear = t;
+      return TMarginHit::mhInside;
+    }
+  }
   // The nearest of the points found whose distance is worked out decides
   // between inside and at the margin.
   double best = 9999;

@@ -69,7 +69,7 @@ TEST(NearestPoint, TheMarginHitTellsWhatTheSearchFinds) {
 }
 
 // A point of the curve found well within the margin answers for the search
-// only where the search cannot miss it: over the quadratics the conversion
+// only where the search cannot miss it, wherever it is looked for from: over the quadratics the conversion
 // tries for real cubics (halves and wholes, at the tangents' crossing and at
 // the mean of the tangent controls), at the cubics' sample points and at
 // points set off along the quadratic's normal to just within, at and beyond
@@ -95,6 +95,9 @@ TEST(NearestPoint, APointFoundNearTheCurveAnswersAsTheSearch) {
   const auto check = [&](const TBezierQuadratic& q, const std::vector<TCoordinatePoint>& aPoints, double aMargin) {
     const bool straight = TI::NearlyStraightQuadratic(q);
     const TQuadraticMarginHits hits(q, straight, aMargin);
+    // Looked for from where the last point's was found, as the conversion
+    // does, and from the curve's end.
+    double near = 0.5;
     for (const TCoordinatePoint& p : aPoints) {
       const auto r = TI::FindNearestPointOnBezierMargin(q, straight, p, aMargin, {});
       const TI::TMarginHit expected = !r.Found                ? TI::TMarginHit::mhNone
@@ -103,6 +106,9 @@ TEST(NearestPoint, APointFoundNearTheCurveAnswersAsTheSearch) {
       ASSERT_EQ(hits.Hit(p), expected) << p.X << " " << p.Y << " margin " << aMargin << " curve " << q.PointA.X << " "
                                        << q.PointA.Y << " " << q.PointB.X << " " << q.PointB.Y << " " << q.PointC.X
                                        << " " << q.PointC.Y;
+      double end = 1;
+      ASSERT_EQ(hits.Hit(p, near), expected) << p.X << " " << p.Y << " margin " << aMargin << " from " << near;
+      ASSERT_EQ(hits.Hit(p, end), expected) << p.X << " " << p.Y << " margin " << aMargin << " from the end";
       ++cases;
       wellInside += r.Found && r.Distance < 0.9 * aMargin;
       inside += expected == TI::TMarginHit::mhInside;
