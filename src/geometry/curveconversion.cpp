@@ -245,7 +245,8 @@ namespace {
 // The search of QuadraticPieceCount; aResults holds the approximations of
 // the pieces of the count it gives.
 int SearchPieceCount(const TBezierCubic& aCubic, double aTolerance, std::vector<TQuadraticApproximation>& aResults) {
-  std::vector<TBezierCubic> pieces;
+  // The pieces' list keeps its room on the thread from one search to the next.
+  thread_local std::vector<TBezierCubic> pieces;
   pieces.reserve(kMaxPieces);
   aResults.reserve(kMaxPieces);
   for (int n = 1; n <= kMaxPieces; ++n) {
