@@ -69,13 +69,14 @@ TEST(NearestPoint, TheMarginHitTellsWhatTheSearchFinds) {
 }
 
 // A point of the curve found well within the margin answers for the search
-// only where the search cannot miss it, wherever it is looked for from: over the quadratics the conversion
-// tries for real cubics (halves and wholes, at the tangents' crossing and at
-// the mean of the tangent controls), at the cubics' sample points and at
-// points set off along the quadratic's normal to just within, at and beyond
-// nine tenths of the margin and the margin itself; also far out and big
-// (where the solve's rounding is left to the search), about a centre of
-// curvature (a double root), on a curve too big to solve for, and at NaN.
+// only where the search cannot miss it, wherever it is looked for from:
+// over the quadratics the conversion tries for real cubics (halves and
+// wholes, at the tangents' crossing and at the mean of the tangent
+// controls), at the cubics' sample points and at points set off along the
+// quadratic's normal to just within, at and beyond nine tenths of the
+// margin and the margin itself; also far out and big (where the solve's
+// rounding is left to the search), about a centre of curvature (a double
+// root), on a curve too big to solve for, and at NaN.
 TEST(NearestPoint, APointFoundNearTheCurveAnswersAsTheSearch) {
   std::vector<TBezierCubic> cubics;
   std::ifstream f(test::FixturePath("geometry_cu2qu.txt"));
