@@ -134,6 +134,11 @@ void TFontContainer::ForceQuadraticBezierCurves() {
       const std::lock_guard<std::mutex> hold(lock);
       kept[thread] = std::move(entries);
     }, kGlyphsPerThread);
+    // The threads' memos are let go on all cores: one thread freeing them
+    // all holds up the export for a noticeable while.
+    std::vector<TQuadraticPieceMemo::TMap*> memos;
+    for (auto& [thread, entries] : kept) memos.push_back(&entries);
+    ParallelFor(memos.size(), [&](size_t i) { TQuadraticPieceMemo::TMap().swap(*memos[i]); });
     return;
   }
   // Else a glyph with no cubic path (every glyph of a TrueType source)

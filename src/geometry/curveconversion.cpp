@@ -1,5 +1,6 @@
 #include "geometry/curveconversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -91,11 +92,17 @@ bool ApproximationWithinLimit(const TBezierQuadratic& q, const TBezierCubic& c, 
   // Limits where the error figure itself decides (none, or one of 10 or more).
   if (!(aLimit > 0 && aLimit < 10)) return QuadraticApproximationError(q, c, aLimit) < 10;
   const TQuadraticMarginHits hits(q, TIntersecting::NearlyStraightQuadratic(q), aLimit);
+  // The quadratic's parameter near each point of the cubic is looked for
+  // where the last point's was, shifted by the step between the points.
+  double shift = 0;
   for (const auto& interval : kErrorSamples)
     for (int k = 0;; ++k) {
       const double t = interval[0] + k * 0.02;
       if (t > interval[1] + 1e-12) break;
-      switch (hits.Hit(CubicPointAt(c, t))) {
+      double near = std::clamp(t + shift, 0.0, 1.0);
+      const TIntersecting::TMarginHit hit = hits.Hit(CubicPointAt(c, t), near);
+      shift = near - t;
+      switch (hit) {
         case TIntersecting::TMarginHit::mhNone: return false;      // the error is 9999
         case TIntersecting::TMarginHit::mhAtMargin: return true;   // the error is the limit: no more points
         case TIntersecting::TMarginHit::mhInside: break;
@@ -238,7 +245,8 @@ namespace {
 // The search of QuadraticPieceCount; aResults holds the approximations of
 // the pieces of the count it gives.
 int SearchPieceCount(const TBezierCubic& aCubic, double aTolerance, std::vector<TQuadraticApproximation>& aResults) {
-  std::vector<TBezierCubic> pieces;
+  // The pieces' list keeps its room on the thread from one search to the next.
+  thread_local std::vector<TBezierCubic> pieces;
   pieces.reserve(kMaxPieces);
   aResults.reserve(kMaxPieces);
   for (int n = 1; n <= kMaxPieces; ++n) {

@@ -307,6 +307,11 @@ public:
   TQuadraticMarginHits(const TQuadraticMarginHits&) = delete;
   TQuadraticMarginHits& operator=(const TQuadraticMarginHits&) = delete;
   TIntersecting::TMarginHit Hit(const TCoordinatePoint& aPoint) const;
+  // The same answer, for a point expected near the curve's point at the
+  // parameter aNear (0..1; any other value: no guess): a point of the curve
+  // that tells the answer is looked for from there first, and aNear becomes
+  // its parameter when one is found.
+  TIntersecting::TMarginHit Hit(const TCoordinatePoint& aPoint, double& aNear) const;
 
 private:
   struct TState;

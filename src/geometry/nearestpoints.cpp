@@ -73,19 +73,24 @@ public:
     }
   }
 
+  // Whether the roots of the equation are worked out as those of a cubic
+  // with no double root: the one real root by Cardano's formula or the
+  // three by the trigonometric one, each of them a root of the equation but
+  // for rounding.
+  bool SimpleCubicRoots(double a1, double a0) const {
+    if (!fFinite || !fCubic || !std::isfinite(a1) || !std::isfinite(a0)) return false;
+    return !Depressed(a1, a0).DoubleRoot;
+  }
+
   // aVisit(root) for each root in turn, worked out just before it is
   // visited, until aVisit answers true; whether one did.
   template <class F>
   bool Visit(double a1, double a0, F&& aVisit) const {
     if (!fFinite || !std::isfinite(a1) || !std::isfinite(a0)) return false;
     if (fCubic) {
-      const double c = a1 / fA3, d = a0 / fA3;
-      const double p = c - fBB3, q = (fBBB2 - fB9 * c) / 27 + d;
-      const double delta = 4 * p * p * p / 27 + q * q, shift = fShift;
-      // A double root only when the discriminant vanishes against the size of
-      // its terms: cubics with small p and q (the nearest-point cubics of
-      // short curves) have tiny discriminants with well separated roots.
-      if (std::fabs(delta) <= kFuzzyEpsilon * (std::fabs(4 * p * p * p / 27) + q * q)) {
+      const TDepressed e = Depressed(a1, a0);
+      const double p = e.P, q = e.Q, delta = e.Delta, shift = fShift;
+      if (e.DoubleRoot) {
         double s = 0;
         if (FuzzyEqual(q, 0)) s = 0;
         else if (q < 0) s = CubeRoot(-q / 2);
@@ -113,6 +118,9 @@ public:
     return false;
   }
 
+  double A3() const { return fA3; }
+  double A2() const { return fA2; }
+
   // The roots in aRoots; their count.
   int Solve(double a1, double a0, double (&aRoots)[3]) const {
     int n = 0;
@@ -124,6 +132,22 @@ public:
   }
 
 private:
+  // The cubic as y^3 + P y + Q = 0 with t = y + fShift, its discriminant
+  // and whether it is taken to have a double root.
+  struct TDepressed {
+    double P, Q, Delta;
+    bool DoubleRoot;
+  };
+  TDepressed Depressed(double a1, double a0) const {
+    const double c = a1 / fA3, d = a0 / fA3;
+    const double p = c - fBB3, q = (fBBB2 - fB9 * c) / 27 + d;
+    const double delta = 4 * p * p * p / 27 + q * q;
+    // A double root only when the discriminant vanishes against the size of
+    // its terms: cubics with small p and q (the nearest-point cubics of
+    // short curves) have tiny discriminants with well separated roots.
+    return {p, q, delta, std::fabs(delta) <= kFuzzyEpsilon * (std::fabs(4 * p * p * p / 27) + q * q)};
+  }
+
   double fA3, fA2;
   bool fFinite = false, fCubic = false;
   double fB = 0, fBB3 = 0, fBBB2 = 0, fB9 = 0, fShift = 0;
@@ -152,6 +176,47 @@ public:
     const TCoordinatePoint d{fA.X - p.X, fA.Y - p.Y};
     return fRoots.Visit(fEE2 + Dot(d, fG), Dot(d, fE), aVisit);
   }
+
+  // Whether the point lies nearer than aLimit to a point of the curve found
+  // without solving for the nearest one: the point at the parameter aT (if
+  // within 0..1, else the foot on the chord), then up to three Newton steps
+  // towards a root of the cubic (the derivative of the squared distance over
+  // 4), each point tried in turn; aT becomes the parameter of the point found.
+  // The squared distances are held against aLimit squared (aLimit > 0).
+  bool FindsPointNearerThan(const TCoordinatePoint& p, double aLimit, double& aT) const {
+    const double limit2 = aLimit * aLimit;
+    const TCoordinatePoint d{fA.X - p.X, fA.Y - p.Y};
+    double& t = aT;
+    if (!(t >= 0 && t <= 1)) {
+      const TCoordinatePoint chord{2 * fE.X + fG.X, 2 * fE.Y + fG.Y};
+      const double chord2 = Dot(chord, chord);
+      t = chord2 > 0 ? std::clamp(-Dot(d, chord) / chord2, 0.0, 1.0) : 0.5;
+    }
+    const auto nearer = [&](double u) {
+      // A + 2uE + u^2 G - p
+      const double x = d.X + u * (2 * fE.X + u * fG.X), y = d.Y + u * (2 * fE.Y + u * fG.Y);
+      return x * x + y * y < limit2;
+    };
+    if (nearer(t)) return true;
+    const double a3 = fRoots.A3(), a2 = fRoots.A2(), a1 = fEE2 + Dot(d, fG), a0 = Dot(d, fE);
+    for (int step = 0; step < 3; ++step) {
+      const double slope = (3 * a3 * t + 2 * a2) * t + a1;
+      // Only towards a minimum of the distance.
+      if (!(slope > 0)) return false;
+      t = std::clamp(t - (((a3 * t + a2) * t + a1) * t + a0) / slope, 0.0, 1.0);
+      if (nearer(t)) return true;
+    }
+    return false;
+  }
+
+  bool SimpleCubicRoots(const TCoordinatePoint& p) const {
+    const TCoordinatePoint d{fA.X - p.X, fA.Y - p.Y};
+    return fRoots.SimpleCubicRoots(fEE2 + Dot(d, fG), Dot(d, fE));
+  }
+
+  // |E|^2 + |G|^2 of the curve as A + 2tE + t^2 G: its size squared,
+  // against which the rounding of the solve is weighed.
+  double SizeSquared() const { return Dot(fE, fE) + Dot(fG, fG); }
 
 private:
   TCoordinatePoint fA, fE, fG;
@@ -276,6 +341,8 @@ struct TQuadraticMarginHits::TState {
   bool ChordUsable = false;
   double ChordDX = 0, ChordDY = 0;
   TDoubleRect ChordBox{};
+  // Whether a point of the curve found near the point may stand for the search (see Hit).
+  bool FoundPointTells = false;
   TNearestPointParameters Parameters;
 
   TState(const TBezierQuadratic& q, bool aNearlyStraight, double aMargin)
@@ -293,11 +360,19 @@ TQuadraticMarginHits::TQuadraticMarginHits(const TBezierQuadratic& q, bool aNear
     s.ChordUsable = !(FuzzyEqual(s.ChordDX, 0) && FuzzyEqual(s.ChordDY, 0));
     s.ChordBox = TIntersecting::MakeBoundingBox(q.PointA, q.PointC);
   }
+  const auto moderate = [](const TCoordinatePoint& c) { return std::fabs(c.X) <= 1e6 && std::fabs(c.Y) <= 1e6; };
+  s.FoundPointTells = !s.Full && s.FiniteCurve && moderate(q.PointA) && moderate(q.PointB) && moderate(q.PointC) &&
+                      s.Parameters.SizeSquared() <= 1e7 * aMargin;
 }
 
 TQuadraticMarginHits::~TQuadraticMarginHits() = default;
 
 TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p) const {
+  double near = -1;
+  return Hit(p, near);
+}
+
+TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p, double& aNear) const {
   using TMarginHit = TIntersecting::TMarginHit;
   const TState& s = *fState;
   const TBezierQuadratic& q = s.Curve;
@@ -319,6 +394,25 @@ TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p) c
         return d < margin ? TMarginHit::mhInside : TMarginHit::mhAtMargin;
     }
     // Not on the chord: the curve is searched as below.
+  }
+  // A point of the curve well within the margin tells the answer without
+  // solving the cubic. Where the search works out simple roots of the cubic,
+  // the roots it tries, clamped to 0..1, hold the parameter of the curve's
+  // point nearest to p (the squared distance falls before the first root
+  // and rises after the last), so it finds a point inside the margin when
+  // the curve passes within it, but for the rounding of its solve. That
+  // rounding moves the roots by some 1e-13 times the curve's size over its
+  // second difference (of 0.01 or more where the cubic is solved as one),
+  // and so the points by less than a thousandth of the margin for curves
+  // no bigger than FoundPointTells allows: a point within 0.9 of the margin
+  // cannot be missed. A double root, where the solve may be off by much
+  // more, and an equation solved as a quadratic are left to the search.
+  if (s.FoundPointTells) {
+    double t = aNear;
+    if (s.Parameters.FindsPointNearerThan(p, 0.9 * margin, t) && s.Parameters.SimpleCubicRoots(p)) {
+      aNear = t;
+      return TMarginHit::mhInside;
+    }
   }
   // The nearest of the points found whose distance is worked out decides
   // between inside and at the margin.

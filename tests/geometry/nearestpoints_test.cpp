@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
 #include <vector>
 
+#include "geometry/curveconversion.h"
 #include "geometry/intersecting.h"
+#include "support/fixtures.h"
 
 namespace vf {
 namespace {
@@ -61,6 +66,99 @@ TEST(NearestPoint, TheMarginHitTellsWhatTheSearchFinds) {
   EXPECT_GT(inside, 100);
   EXPECT_GE(atMargin, 2);
   EXPECT_GT(none, 100);
+}
+
+// A point of the curve found well within the margin answers for the search
+// only where the search cannot miss it, wherever it is looked for from:
+// over the quadratics the conversion tries for real cubics (halves and
+// wholes, at the tangents' crossing and at the mean of the tangent
+// controls), at the cubics' sample points and at points set off along the
+// quadratic's normal to just within, at and beyond nine tenths of the
+// margin and the margin itself; also far out and big (where the solve's
+// rounding is left to the search), about a centre of curvature (a double
+// root), on a curve too big to solve for, and at NaN.
+TEST(NearestPoint, APointFoundNearTheCurveAnswersAsTheSearch) {
+  std::vector<TBezierCubic> cubics;
+  std::ifstream f(test::FixturePath("geometry_cu2qu.txt"));
+  for (std::string line; std::getline(f, line);) {
+    std::istringstream w(line);
+    TBezierCubic c;
+    w >> c.PointA.X >> c.PointA.Y >> c.PointB.X >> c.PointB.Y >> c.PointC.X >> c.PointC.Y >> c.PointD.X >> c.PointD.Y;
+    const TSplitCubic s = SplitCubicAt(c, 0.5);
+    for (const TBezierCubic& piece : {c, TI::SplitCubicLeftHalf(s), TI::SplitCubicRightHalf(s)}) cubics.push_back(piece);
+  }
+  ASSERT_EQ(cubics.size(), 900u);
+  const auto moved = [](const TBezierCubic& c, double aScale, double aOffset) {
+    const auto at = [&](const TCoordinatePoint& p) { return TCoordinatePoint{p.X * aScale + aOffset, p.Y * aScale}; };
+    return TBezierCubic{at(c.PointA), at(c.PointB), at(c.PointC), at(c.PointD)};
+  };
+  int cases = 0, wellInside = 0, inside = 0, none = 0;
+  const auto check = [&](const TBezierQuadratic& q, const std::vector<TCoordinatePoint>& aPoints, double aMargin) {
+    const bool straight = TI::NearlyStraightQuadratic(q);
+    const TQuadraticMarginHits hits(q, straight, aMargin);
+    // Looked for from where the last point's was found, as the conversion
+    // does, and from the curve's end.
+    double near = 0.5;
+    for (const TCoordinatePoint& p : aPoints) {
+      const auto r = TI::FindNearestPointOnBezierMargin(q, straight, p, aMargin, {});
+      const TI::TMarginHit expected = !r.Found                ? TI::TMarginHit::mhNone
+                                      : r.Distance < aMargin ? TI::TMarginHit::mhInside
+                                                             : TI::TMarginHit::mhAtMargin;
+      ASSERT_EQ(hits.Hit(p), expected) << p.X << " " << p.Y << " margin " << aMargin << " curve " << q.PointA.X << " "
+                                       << q.PointA.Y << " " << q.PointB.X << " " << q.PointB.Y << " " << q.PointC.X
+                                       << " " << q.PointC.Y;
+      double end = 1;
+      ASSERT_EQ(hits.Hit(p, near), expected) << p.X << " " << p.Y << " margin " << aMargin << " from " << near;
+      ASSERT_EQ(hits.Hit(p, end), expected) << p.X << " " << p.Y << " margin " << aMargin << " from the end";
+      ++cases;
+      wellInside += r.Found && r.Distance < 0.9 * aMargin;
+      inside += expected == TI::TMarginHit::mhInside;
+      none += expected == TI::TMarginHit::mhNone;
+    }
+  };
+  for (const auto& [scale, offset] : {std::pair{1.0, 0.0}, {40.0, 0.0}, {1.0, 3e6}})
+    for (const TBezierCubic& source : cubics) {
+      const TBezierCubic c = moved(source, scale, offset);
+      std::vector<TCoordinatePoint> controls{CoordinateMidPoint(StartTangentControl(c), EndTangentControl(c))};
+      if (TCoordinatePoint x; TangentIntersection(c, x)) controls.push_back(x);
+      for (const TCoordinatePoint& control : controls) {
+        const TBezierQuadratic q{c.PointA, control, c.PointD};
+        for (const double margin : {0.5, 0.05, 3.0}) {
+          std::vector<TCoordinatePoint> points;
+          for (int k = 0; k <= 50; ++k) {
+            const double t = k * 0.02;
+            points.push_back(CubicPointAt(c, t));
+            const TCoordinatePoint a = QuadraticPointAt(q, t);
+            const TCoordinatePoint tangent{2 * (1 - t) * (control.X - q.PointA.X) + 2 * t * (q.PointC.X - control.X),
+                                           2 * (1 - t) * (control.Y - q.PointA.Y) + 2 * t * (q.PointC.Y - control.Y)};
+            const double length = std::hypot(tangent.X, tangent.Y);
+            if (length == 0) continue;
+            for (const double share : {0.9 - 1e-12, 0.9, 0.9 + 1e-12, 1 - 1e-12, 1.0, 1 + 1e-12, 1.5})
+              for (const double side : {1.0, -1.0}) {
+                const double d = side * share * margin / length;
+                points.push_back({a.X - tangent.Y * d, a.Y + tangent.X * d});
+              }
+          }
+          points.push_back({std::nan(""), 0});
+          points.push_back({0, std::numeric_limits<double>::infinity()});
+          check(q, points, margin);
+        }
+      }
+    }
+  // About the centre of curvature of the arch's top, 25 below it: the
+  // nearest-point cubic has a double root there.
+  std::vector<TCoordinatePoint> centre;
+  for (double dx = -1e-3; dx <= 1e-3; dx += 1e-4)
+    for (double dy = -1e-3; dy <= 1e-3; dy += 1e-4) centre.push_back({50 + dx, 25 + dy});
+  for (const double margin : {25.0, 27.0, 30.0, 60.0}) check({{0, 0}, {50, 100}, {100, 0}}, centre, margin);
+  // An arch so big that the search's equation overflows and finds nothing,
+  // even at its own ends.
+  const TBezierQuadratic huge{{0, 0}, {5e156, 1e157}, {1e157, 0}};
+  check(huge, {huge.PointA, huge.PointC, QuadraticPointAt(huge, 0.5)}, 0.5);
+  EXPECT_GT(cases, 5000000);
+  EXPECT_GT(wellInside, cases / 5);
+  EXPECT_GT(inside - wellInside, cases / 20);
+  EXPECT_GT(none, cases / 10);
 }
 
 TEST(NearestPoint, OnAQuadratic) {
