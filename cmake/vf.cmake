@@ -16,8 +16,8 @@
 #   - a file that cannot share a unit opts out:
 #       set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # Which files share a batch changes as files are added, so check a whole
-# folder at once: -DVF_UNITY_BATCH_SIZE=0 -DVF_TEST_UNITY_BATCH_SIZE=0 makes
-# each target a single unit.
+# folder at once: -DVF_UNITY_BATCH_SIZE=0 makes each library a single unit (a
+# test program is one already, VF_TEST_UNITY_BATCH_SIZE being 0).
 # -DVF_UNITY_BUILD=OFF compiles every file by itself, for quick edit-build
 # cycles on a few files; CI and the default build use batches.
 # vf_unity_build(<target> [TEST]): TEST, a test program compiled without
@@ -31,7 +31,33 @@ function(vf_unity_build target)
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${batch})
+    # A test program's units take up to 2.5 GB each: at most as many are
+    # compiled at once as the memory holds (vf_test_units, CMakeLists.txt).
+    if(ARG_TEST)
+      set_target_properties(${target} PROPERTIES JOB_POOL_COMPILE vf_test_units)
+    endif()
   endif()
+endfunction()
+
+# vf_optimized_sources(<target> <files...>): the few files of a test program
+# compiled without optimisation that do heavy work themselves (an oracle
+# sweeping every pixel of large rasters) keep the build type's optimisation;
+# each is compiled by itself, outside the program's unit.
+function(vf_optimized_sources target)
+  if(VF_OPTIMIZE_TEST_CODE)
+    return()
+  endif()
+  # The build type's own -O flag, given after the program's -O0.
+  set(opt "")
+  foreach(config Debug Release RelWithDebInfo MinSizeRel)
+    string(TOUPPER ${config} upper)
+    string(REGEX MATCH "-O[0-9a-z]*" flag "${CMAKE_CXX_FLAGS_${upper}}")
+    if(flag)
+      list(APPEND opt "$<$<CONFIG:${config}>:${flag}>")
+    endif()
+  endforeach()
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES
+                              COMPILE_OPTIONS "${opt}" SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # vf_library(<name> DEPS <libs...>): one static library per folder, built from

@@ -28,7 +28,7 @@
 namespace vf::test {
 namespace {
 
-const char* const kFonts[] = {"opentype/cantarell/Cantarell-Regular.otf", "opentype/inter/Inter-BlackItalic.otf"};
+const char* const cPendingOutlineFonts[] = {"opentype/cantarell/Cantarell-Regular.otf", "opentype/inter/Inter-BlackItalic.otf"};
 
 class PendingOutlines : public testing::TestWithParam<const char*> {
 protected:
@@ -102,7 +102,7 @@ TEST_P(PendingOutlines, EditCopyAndProjectFormSeeTheBuiltList) {
   ExpectEditCopyAndProjectFormSeeTheBuiltList(font, reference, g, g + 1 < font.Count() ? g + 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, PendingOutlines, testing::ValuesIn(kFonts),
+INSTANTIATE_TEST_SUITE_P(Fonts, PendingOutlines, testing::ValuesIn(cPendingOutlineFonts),
                          [](const auto& aInfo) { return FontParamName(aInfo.param); });
 
 }  // namespace
