@@ -54,6 +54,12 @@ bool SurelyNearerThan(const TCoordinatePoint& a, const TCoordinatePoint& b, doub
   return dx * dx + dy * dy < limit * limit;
 }
 
+}  // namespace
+
+// The root finders a margin search keeps between its points: of external
+// linkage, as the search keeps them in its state.
+namespace nearestpoint {
+
 // The real roots of a3 t^3 + a2 t^2 + a1 t + a0 = 0, in the order
 // SolveCubic lists them, for many equations that share a3 and a2 (the
 // nearest-point equations of many points about one quadratic): what
@@ -224,7 +230,10 @@ private:
   TCubicRoots fRoots;
 };
 
-}  // namespace
+}  // namespace nearestpoint
+
+using nearestpoint::TCubicRoots;
+using nearestpoint::TNearestPointParameters;
 
 // --- subdivision
 
