@@ -306,7 +306,7 @@ private:
     return fElements.get();
   }
   void BuildPending() const;
-  void UpdateBoundingBoxes();
+  void UpdateBoundingBoxes(TBoxHalf aHalf);
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
   void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);
   void CopyInstructionsFrom(const TOutlineBase& aSource);
@@ -335,7 +335,8 @@ private:
   bool fFromSource = false;
   mutable std::atomic<bool> fPending{true};
   TBoundingRects fBoxes;
-  bool fBoundingBoxesOutdated = false;
+  bool fBoundingBoxesOutdated = false;  // the point and on-curve boxes
+  bool fInkBoxesOutdated = false;       // the ink and reverse-slanted boxes
   TOutlineStates fState;
   bool fWalking = false;  // the guard of the walks through components
 };
