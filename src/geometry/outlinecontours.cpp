@@ -241,14 +241,34 @@ TDoubleRect RevSlantedBoundings(const TList& aContours, double aAngle) {
 }
 
 template <class TList>
-TBoundingRects AllBoundings(const TList& aContours, double aAngle) {
-  TBoundingRects r;
+void PointBoundings(const TList& aContours, TBoundingRects& r) {
   r.BoundingBoxPoint = GlyfBoundings(aContours);
-  r.BoundingBoxInk = VisualBoundings(aContours);
   r.BoundingBoxOn = OnBoundings(aContours);
+}
+
+template <class TList>
+void InkBoundings(const TList& aContours, double aAngle, TBoundingRects& r) {
+  r.BoundingBoxInk = VisualBoundings(aContours);
   r.BoundingBoxRevSlanted = std::fabs(aAngle) < kZeroAngle
                                 ? r.BoundingBoxInk
                                 : RevSlantedBoundings(aContours, aAngle * std::numbers::pi / 180);
+}
+
+template <class TList>
+TBoundingRects AllBoundings(const TList& aContours, double aAngle) {
+  TBoundingRects r;
+  PointBoundings(aContours, r);
+  InkBoundings(aContours, aAngle, r);
+  return r;
+}
+
+template <class TList>
+TBoundingRects HalfBoundings(const TList& aContours, double aAngle, TBoxHalf aHalf) {
+  TBoundingRects r;
+  if (aHalf == TBoxHalf::bhPoints)
+    PointBoundings(aContours, r);
+  else
+    InkBoundings(aContours, aAngle, r);
   return r;
 }
 
@@ -263,6 +283,13 @@ TDoubleRect TOutlineContours::CalculateContourRevSlantedBoundings(double aAngle)
 TBoundingRects TOutlineContours::CalcBoundings(double aAngle) const { return AllBoundings(fItems, aAngle); }
 TBoundingRects TOutlineContours::CalcBoundings(const std::vector<TContour*>& aContours, double aAngle) {
   return AllBoundings(aContours, aAngle);
+}
+TBoundingRects TOutlineContours::CalcBoundings(double aAngle, TBoxHalf aHalf) const {
+  return HalfBoundings(fItems, aAngle, aHalf);
+}
+TBoundingRects TOutlineContours::CalcBoundings(const std::vector<TContour*>& aContours, double aAngle,
+                                               TBoxHalf aHalf) {
+  return HalfBoundings(aContours, aAngle, aHalf);
 }
 
 bool TOutlineContours::VisualBoundingBoxRange(TDoubleRect& aBoundingBox, int32_t aIndex, int32_t aCount) const {

@@ -63,6 +63,11 @@ struct TBoundingRects {
   void Init() { *this = {}; }
 };
 
+// The two halves of TBoundingRects that can be worked out apart: the point
+// and on-curve boxes read the points alone; the ink and reverse-slanted boxes
+// walk every curve segment.
+enum class TBoxHalf : uint8_t { bhPoints, bhInk };
+
 class TOutlineContours {
 public:
   TOutlineContours() = default;
@@ -110,6 +115,9 @@ public:
   TBoundingRects CalcBoundings(double aAngle) const;                     // degrees
   // The same over contours held elsewhere.
   static TBoundingRects CalcBoundings(const std::vector<TContour*>& aContours, double aAngle);
+  // One half of the boxes, as CalcBoundings fills it; the other half is left empty.
+  TBoundingRects CalcBoundings(double aAngle, TBoxHalf aHalf) const;
+  static TBoundingRects CalcBoundings(const std::vector<TContour*>& aContours, double aAngle, TBoxHalf aHalf);
   // aIndex = 0 and aCount = 0 select all contours; false (box unchanged) for
   // a bad range or when no contour of more than 2 points lies in it.
   bool VisualBoundingBoxRange(TDoubleRect& aBoundingBox, int32_t aIndex, int32_t aCount) const;

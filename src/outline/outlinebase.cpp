@@ -122,11 +122,32 @@ R TOutlineBase::Guarded(R aOnCycle, F aWalk) {
 
 // --- boxes
 
-void TOutlineBase::UpdateBoundingBoxes() {
+// The point and on-curve boxes and the ink and reverse-slanted boxes fall
+// outdated together but are worked out apart, each half when first asked:
+// most readers want the point box alone, and the ink boxes walk every curve
+// segment. A box asked while the glyph loads is the one held.
+void TOutlineBase::UpdateBoundingBoxes(TBoxHalf aHalf) {
+  bool& outdated = aHalf == TBoxHalf::bhPoints ? fBoundingBoxesOutdated : fInkBoxesOutdated;
   TGlyphAccess* glyph = GetGlyph();
-  if (!fBoundingBoxesOutdated || (glyph && glyph->GetStates().Contains(TGlyphContainerState::gsLoading))) return;
-  RecalcBoundingBoxes();
-  fBoundingBoxesOutdated = false;
+  if (!outdated || (glyph && glyph->GetStates().Contains(TGlyphContainerState::gsLoading))) return;
+  TFontAccess* font = glyph ? glyph->GetFontAccess() : nullptr;
+  const double angle = font ? font->ItalicAngle(BaseLayer()) : 0;
+  if (IsPending() && (!fFromSource || angle == fPendingAngle)) {
+    // An outline without a list yet is empty; one left pending by a reader
+    // keeps the four boxes it was read with while the angle holds.
+    if (!fFromSource) fBoxes = TOutlineContours::CalcBoundings(TElementContours{}, angle);
+    fBoundingBoxesOutdated = fInkBoxesOutdated = false;
+    return;
+  }
+  const TBoundingRects half = Guarded(TBoundingRects{}, [&] { return Built()->CalcBoundings(angle, aHalf); });
+  if (aHalf == TBoxHalf::bhPoints) {
+    fBoxes.BoundingBoxPoint = half.BoundingBoxPoint;
+    fBoxes.BoundingBoxOn = half.BoundingBoxOn;
+  } else {
+    fBoxes.BoundingBoxInk = half.BoundingBoxInk;
+    fBoxes.BoundingBoxRevSlanted = half.BoundingBoxRevSlanted;
+  }
+  outdated = false;
 }
 
 void TOutlineBase::RecalcBoundingBoxes() {
@@ -146,19 +167,19 @@ void TOutlineBase::RecalcBoundingBoxes() {
 }
 
 const TDoubleRect& TOutlineBase::BoundingBox() {
-  UpdateBoundingBoxes();
+  UpdateBoundingBoxes(TBoxHalf::bhPoints);
   return fBoxes.BoundingBoxPoint;
 }
 const TDoubleRect& TOutlineBase::BoundingBoxInk() {
-  UpdateBoundingBoxes();
+  UpdateBoundingBoxes(TBoxHalf::bhInk);
   return fBoxes.BoundingBoxInk;
 }
 const TDoubleRect& TOutlineBase::BoundingBoxOn() {
-  UpdateBoundingBoxes();
+  UpdateBoundingBoxes(TBoxHalf::bhPoints);
   return fBoxes.BoundingBoxOn;
 }
 const TDoubleRect& TOutlineBase::BoundingBoxRevSlanted() {
-  UpdateBoundingBoxes();
+  UpdateBoundingBoxes(TBoxHalf::bhInk);
   return fBoxes.BoundingBoxRevSlanted;
 }
 
@@ -234,7 +255,7 @@ bool TOutlineBase::GetHasOutlines() {
 // --- changes and hinting
 
 void TOutlineBase::Changed() {
-  fBoundingBoxesOutdated = true;
+  fBoundingBoxesOutdated = fInkBoxesOutdated = true;
   if (fOnChange) fOnChange(this);
 }
 

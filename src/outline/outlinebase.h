@@ -332,7 +332,7 @@ private:
   // A pending outline of components gives their glyphs and answers true;
   // any other answers false.
   bool PendingComponentGlyphs(TPendingGlyphs& aGlyphs) const;
-  void UpdateBoundingBoxes();
+  void UpdateBoundingBoxes(TBoxHalf aHalf);
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
   void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);
   void CopyInstructionsFrom(const TOutlineBase& aSource);
@@ -362,7 +362,8 @@ private:
   bool fFromSource = false;
   mutable std::atomic<bool> fPending{true};
   TBoundingRects fBoxes;
-  bool fBoundingBoxesOutdated = false;
+  bool fBoundingBoxesOutdated = false;  // the point and on-curve boxes
+  bool fInkBoxesOutdated = false;       // the ink and reverse-slanted boxes
   TOutlineStates fState;
   bool fWalking = false;  // the guard of the walks through components
 };

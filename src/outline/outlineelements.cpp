@@ -797,6 +797,13 @@ TBoundingRects TOutlineElements::CalcBoundings(double aAngle) {
   return contours.CalcBoundings(aAngle);
 }
 
+TBoundingRects TOutlineElements::CalcBoundings(double aAngle, TBoxHalf aHalf) {
+  if (OutlineComponents().Count() == 0) return TOutlineContours::CalcBoundings(OutlineContours(), aAngle, aHalf);
+  TOutlineContours contours;
+  for (const auto& e : fItems) e->CopyDecomposed(contours);
+  return contours.CalcBoundings(aAngle, aHalf);
+}
+
 TInterpolationIssues TOutlineElements::Compatible(TOutlineElements& aElements) {
   TOutlineContours own, other;
   CopyPathContours(own);

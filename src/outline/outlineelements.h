@@ -478,6 +478,8 @@ public:
 
   // --- geometry and dependencies
   TBoundingRects CalcBoundings(double aAngle);
+  // One half of the boxes (the other left empty), as CalcBoundings fills it.
+  TBoundingRects CalcBoundings(double aAngle, TBoxHalf aHalf);
   // Copies of the paths' contours, in element order.
   void CopyPathContours(TOutlineContours& aDest);
   // Between the lists of two masters: the components' issues and the paths'.

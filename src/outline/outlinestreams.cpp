@@ -630,7 +630,7 @@ void TOutlineBase::SaveCompositeGlyf(TStream& s, bool aWithHeader, bool aHasOver
 void TOutlineBase::WOFF2ForceBoundingBox(int16_t axMin, int16_t ayMin, int16_t axMax, int16_t ayMax) {
   fBoxes.BoundingBoxPoint = {static_cast<double>(axMin), static_cast<double>(ayMin), static_cast<double>(axMax),
                   static_cast<double>(ayMax)};
-  fBoundingBoxesOutdated = false;
+  fBoundingBoxesOutdated = fInkBoxesOutdated = false;
 }
 
 // --- project forms
@@ -655,7 +655,7 @@ void TOutlineBase::PreciseLoadFromStreamEx(TStream& s, uint32_t aVersion) {
       fBoxes.BoundingBoxOn = ReadDoubleRect(s);
       fBoxes.BoundingBoxRevSlanted = ReadDoubleRect(s);
       fHasOverlap2 = static_cast<THasOverlap>(std::min<uint8_t>(ReadByte(s), 2));
-      fBoundingBoxesOutdated = ReadByte(s) != 0;
+      fBoundingBoxesOutdated = fInkBoxesOutdated = ReadByte(s) != 0;
     }
     const int16_t contours = ReadBigEndianSmallInt(s);
     if (contours < 1) RaiseFontExceptionFmt("Simple Glyph with %d number of contours", {contours});
