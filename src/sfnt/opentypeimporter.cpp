@@ -610,33 +610,22 @@ void TOpenTypeImporter::CheckSharedGlyfData(int aCount) {
   }
 }
 
-// Every glyph gets its default master before the outlines are read, as
-// the components a read connects look for their glyphs' masters, except a
-// pending outline with contours of a glyph without layers: it leaves its
-// master to a record, made on first use as this read makes it.
-void TOpenTypeImporter::GiveGlyfMasters(int aCount, const std::vector<std::pair<int64_t, int64_t>>& aRanges,
-                                        int64_t aGlyfSize, const std::vector<TGlyfRecordRead>& aReads,
-                                        const std::shared_ptr<const TOutlineSource>& aSource) {
+void TOpenTypeImporter::GiveDefaultMasters(int aCount, const std::shared_ptr<const TOutlineSource>& aSource,
+                                           const uint8_t* aInstructionBytes, const std::function<bool(int)>& aPending,
+                                           const std::function<void(int, TPendingMaster&)>& aFill) {
   TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
   std::shared_ptr<TPendingMasters> records;
   for (int i = 0; i < fFontContainer.Count(); ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
-    const size_t at = static_cast<size_t>(i);
-    const bool lazy = LazyMasters && master && aSource && i < aCount && at < aReads.size() && aReads[at].Pending &&
-                      aReads[at].Facts.Contours > 0 && aRanges[at].second > aRanges[at].first &&
-                      aRanges[at].second <= aGlyfSize && !glyph.LayersIfMade();
-    if (!lazy) {
+    if (!LazyMasters || !master || !aSource || i >= aCount || glyph.LayersIfMade() || !aPending(i)) {
       if (master && !glyph.Layers().FindByMaster(master)) glyph.Layers().AddMaster(master);
       continue;
     }
     if (!records)
-      records = std::make_shared<TPendingMasters>(aSource, master, static_cast<size_t>(aCount),
-                                                  static_cast<const TGlyfOutlineSource&>(*aSource).Bytes());
+      records = std::make_shared<TPendingMasters>(aSource, master, static_cast<size_t>(aCount), aInstructionBytes);
     TPendingMaster& record = (*records)[i];
-    record.Facts = aReads[at].Facts;
     record.SourceIndex = i;
-    record.InstructionsAt = aReads[at].InstructionsAt;
-    record.InstructionLength = aReads[at].InstructionLength;
+    aFill(i, record);
     glyph.SetPendingMaster(records, i);
   }
 }
@@ -696,7 +685,20 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
     source = std::make_shared<TGlyfOutlineSource>(glyfBytes, glyfSize, std::move(starts), std::move(glyphsAt),
                                                   std::move(glyphs));
   }
-  GiveGlyfMasters(count, ranges, glyfSize, reads, source);
+  // The records' instructions are read from the source's copy of the table.
+  GiveDefaultMasters(
+      count, source, source ? static_cast<const TGlyfOutlineSource&>(*source).Bytes() : nullptr,
+      [&](int i) {
+        const size_t at = static_cast<size_t>(i);
+        return at < reads.size() && reads[at].Pending && reads[at].Facts.Contours > 0 &&
+               ranges[at].second > ranges[at].first && ranges[at].second <= glyfSize;
+      },
+      [&](int i, TPendingMaster& aRecord) {
+        const TGlyfRecordRead& read = reads[static_cast<size_t>(i)];
+        aRecord.Facts = read.Facts;
+        aRecord.InstructionsAt = read.InstructionsAt;
+        aRecord.InstructionLength = read.InstructionLength;
+      });
   int reported = -1;
   for (int i = 0; i < count; ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
@@ -763,37 +765,24 @@ int TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
   const double angle = DefaultLayerItalicAngle(fFontContainer, count);
   std::vector<TTableCFF::TGlyphRead> reads = cff->CheckGlyphOutlines(encoding, count, angle);
   std::shared_ptr<const TOutlineSource> source;
-  // Every glyph gets its default master before the outlines are read, as
-  // the components a read connects look for their glyphs' masters, except a
-  // pending outline of a glyph without layers: it leaves its master to a
-  // record, made on first use as this read makes it.
-  TFontMaster* master = fFontContainer.FontMasters().DefaultMaster();
-  std::shared_ptr<TPendingMasters> records;
-  for (int i = 0; i < fFontContainer.Count(); ++i) {
-    TGlyphContainer& glyph = *fFontContainer[i];
-    const bool lazy = LazyMasters && master && i < count && reads[i].PathsOnly && !reads[i].Failed &&
-                      !glyph.LayersIfMade();
-    if (!lazy) {
-      if (master && !glyph.Layers().FindByMaster(master)) glyph.Layers().AddMaster(master);
-      continue;
-    }
-    if (!source) source = cff->OutlineSource();
-    if (!records) records = std::make_shared<TPendingMasters>(source, master, static_cast<size_t>(count));
-    TPendingMaster& record = (*records)[i];
-    record.Facts = reads[i].Facts;
-    record.SourceIndex = i;
-    glyph.SetPendingMaster(records, i);
-  }
+  const auto pendingRead = [](const TTableCFF::TGlyphRead& r) { return r.PathsOnly && !r.Failed; };
+  if (std::any_of(reads.begin(), reads.end(), pendingRead)) source = cff->OutlineSource();
+  GiveDefaultMasters(
+      count, source, nullptr, [&](int i) { return pendingRead(reads[i]); },
+      [&](int i, TPendingMaster& aRecord) { aRecord.Facts = reads[i].Facts; });
   int reported = -1;
+  const auto passOnAndName = [&](int i, const TTableCFF::TGlyphRead& aRead) {
+    for (const std::string& warning : aRead.Warnings) cff->PassOnWarning(warning);
+    std::string name = post->GetPostScriptName(i);
+    if (name.empty()) name = cff->GetGlyphName(i);
+    fFontContainer[i]->SetName(name);
+  };
   for (int i = 0; i < count; ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
     const TTableCFF::TGlyphRead& read = reads[i];
-    const bool pending = read.PathsOnly && !read.Failed;
+    const bool pending = pendingRead(read);
     if (glyph.HasMasterRecord()) {
-      for (const std::string& warning : read.Warnings) cff->PassOnWarning(warning);
-      std::string name = post->GetPostScriptName(i);
-      if (name.empty()) name = cff->GetGlyphName(i);
-      glyph.SetName(name);
+      passOnAndName(i, read);
       const int percentage = 20 + Round32(80.0 * i / count);
       if (percentage != reported) Progress(reported = percentage);
       continue;
@@ -801,7 +790,6 @@ int TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
     TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
     TOutlineBase& outline = layer->Outline();
     if (pending) {
-      if (!source) source = cff->OutlineSource();
       outline.SetPending(source, i, read.Facts);
       if (read.Facts.Contours > 0) outline.Changed();
     } else {
@@ -812,11 +800,8 @@ int TOpenTypeImporter::RetrieveOutlinesFromCFFTable() {
       elements.fOnChange = std::move(hook);
       if (elements.Count() > 0 && elements.fOnChange) elements.fOnChange(&elements);
     }
-    for (const std::string& warning : read.Warnings) cff->PassOnWarning(warning);
+    passOnAndName(i, read);
     if (read.Failed) outline.Clear();
-    std::string name = post->GetPostScriptName(i);
-    if (name.empty()) name = cff->GetGlyphName(i);
-    glyph.SetName(name);
     // A charstring's components (seac) are placed by offsets, so each glyph
     // is connected to them at once; an outline of paths alone only hears
     // that it changed, as connecting it would tell it.
@@ -843,11 +828,13 @@ namespace {
 // and its font's settings; an outline with components reads its components'
 // outlines, so it is left to the metrics, which work in glyph order.
 void PrepareOutlineBoxes(TFontContainer& aFont) {
+  const TFontMaster* master = aFont.FontMasters().DefaultMaster();
+  const double angle = master ? aFont.ItalicAngle(aFont.MasterLayer(master)) : 0;
   ParallelFor(static_cast<size_t>(aFont.Count()), [&](size_t aIndex) {
     TGlyphContainer& glyph = *aFont[static_cast<int>(aIndex)];
     // A pending master's boxes are those of the read while the angle holds.
     if (TPendingMaster* record = glyph.PendingMasterToFill())
-      if (aFont.ItalicAngle(aFont.MasterLayer(aFont.FontMasters().DefaultMaster())) == record->Facts.Angle) {
+      if (angle == record->Facts.Angle) {
         record->BoxesAsked = true;
         return;
       }

@@ -47,7 +47,7 @@ class TTableCPAL;
 class TTableSVG;
 class TAbstractFeatureSetLookup;
 class TOutlineSource;
-struct TGlyfRecordRead;
+struct TPendingMaster;
 
 enum class TImportContext : uint8_t { Normal, FromProject, ForWoffExport };
 enum class TFixGlyphNames : uint8_t { fgnNever, fgnAlways, fgnAuto };
@@ -120,8 +120,15 @@ private:
   // than twice the table holds, before any glyph is made.
   void CheckSharedGlyfData(int aCount);
   void RetrieveOutlinesFromGlyfTable();
-  void GiveGlyfMasters(int aCount, const std::vector<std::pair<int64_t, int64_t>>& aRanges, int64_t aGlyfSize,
-                       const std::vector<TGlyfRecordRead>& aReads, const std::shared_ptr<const TOutlineSource>& aSource);
+  // Every glyph gets its default master before the outlines are read, as
+  // the components a read connects look for their glyphs' masters, except
+  // a glyph without layers among the first aCount whose outline aPending
+  // says the read leaves pending on aSource: it leaves its master to a
+  // record (aFill gives it the read's facts), made on first use as the
+  // read makes it. aInstructionBytes hold the records' instructions.
+  void GiveDefaultMasters(int aCount, const std::shared_ptr<const TOutlineSource>& aSource,
+                          const uint8_t* aInstructionBytes, const std::function<bool(int)>& aPending,
+                          const std::function<void(int, TPendingMaster&)>& aFill);
   // Returns how many glyphs from the first it connected to their
   // components as it named them.
   int RetrieveOutlinesFromCFFTable();
