@@ -127,9 +127,19 @@ R TOutlineBase::Guarded(R aOnCycle, F aWalk) {
 // most readers want the point box alone, and the ink boxes walk every curve
 // segment. A box asked while the glyph loads is the one held.
 void TOutlineBase::UpdateBoundingBoxes(TBoxHalf aHalf) {
-  bool& outdated = aHalf == TBoxHalf::bhPoints ? fBoundingBoxesOutdated : fInkBoxesOutdated;
+  const bool outdated = aHalf == TBoxHalf::bhPoints ? fBoundingBoxesOutdated : fInkBoxesOutdated;
   TGlyphAccess* glyph = GetGlyph();
   if (!outdated || (glyph && glyph->GetStates().Contains(TGlyphContainerState::gsLoading))) return;
+  RecalcBoxHalf(aHalf);
+}
+
+void TOutlineBase::RecalcBoundingBoxes() {
+  RecalcBoxHalf(TBoxHalf::bhPoints);
+  RecalcBoxHalf(TBoxHalf::bhInk);
+}
+
+void TOutlineBase::RecalcBoxHalf(TBoxHalf aHalf) {
+  TGlyphAccess* glyph = GetGlyph();
   TFontAccess* font = glyph ? glyph->GetFontAccess() : nullptr;
   const double angle = font ? font->ItalicAngle(BaseLayer()) : 0;
   if (IsPending() && (!fFromSource || angle == fPendingAngle)) {
@@ -143,27 +153,12 @@ void TOutlineBase::UpdateBoundingBoxes(TBoxHalf aHalf) {
   if (aHalf == TBoxHalf::bhPoints) {
     fBoxes.BoundingBoxPoint = half.BoundingBoxPoint;
     fBoxes.BoundingBoxOn = half.BoundingBoxOn;
+    fBoundingBoxesOutdated = false;
   } else {
     fBoxes.BoundingBoxInk = half.BoundingBoxInk;
     fBoxes.BoundingBoxRevSlanted = half.BoundingBoxRevSlanted;
+    fInkBoxesOutdated = false;
   }
-  outdated = false;
-}
-
-void TOutlineBase::RecalcBoundingBoxes() {
-  TGlyphAccess* glyph = GetGlyph();
-  TFontAccess* font = glyph ? glyph->GetFontAccess() : nullptr;
-  const double angle = font ? font->ItalicAngle(BaseLayer()) : 0;
-  if (IsPending()) {
-    // An outline without a list yet is empty; one left pending by a reader
-    // keeps the boxes it was read with while the angle holds.
-    if (!fFromSource) {
-      fBoxes = TOutlineContours::CalcBoundings(TElementContours{}, angle);
-      return;
-    }
-    if (angle == fPendingAngle) return;
-  }
-  fBoxes = Guarded(TBoundingRects{}, [&] { return Built()->CalcBoundings(angle); });
 }
 
 const TDoubleRect& TOutlineBase::BoundingBox() {

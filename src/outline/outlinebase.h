@@ -333,6 +333,9 @@ private:
   // any other answers false.
   bool PendingComponentGlyphs(TPendingGlyphs& aGlyphs) const;
   void UpdateBoundingBoxes(TBoxHalf aHalf);
+  // Works out one half of the boxes now (both, for a pending outline that
+  // keeps the boxes it was read with).
+  void RecalcBoxHalf(TBoxHalf aHalf);
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
   void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);
   void CopyInstructionsFrom(const TOutlineBase& aSource);
