@@ -65,8 +65,18 @@ bool TTrueTypeFontManager::PerformActionByType(TActionType aActionType, TSelecti
 
 void TTrueTypeFontManager::WriteHintingBlock(TStream& aStream) {
   TFontContainer& font = *fFontContainer;
-  // A glyph whose layers were never made (a master left to first use holds
-  // paths alone) has no members and nothing marked to lose its hinting.
+  // A glyph whose layers were never made has nothing marked to lose its
+  // hinting, nor members that have, when its master left to first use holds
+  // paths alone or components of glyphs of paths alone whose masters are
+  // pending too; with any other component its master is made to be asked.
+  for (int32_t g = 0; g < font.Count(); ++g)
+    for (const TGlyphAccess* member : font.Items(g)->PendingComponentGlyphs()) {
+      const auto* glyph = static_cast<const TGlyphContainer*>(member);
+      if (glyph && (!glyph->MasterPending() || !glyph->PendingComponentGlyphs().empty())) {
+        font.Items(g)->Layers();
+        break;
+      }
+    }
   for (int32_t g = 0; g < font.Count(); ++g) {
     TGlyphLayers* layers = font.Items(g)->LayersIfMade();
     for (int32_t l = 0; layers && l < layers->Count(); ++l) (*layers)[l].SetHasMemberRemoveHinting();
