@@ -65,6 +65,7 @@ void TGlyphContainer::SetPendingMaster(std::shared_ptr<TPendingMasters> aMasters
   if (fLayers.Get()) RaiseError("The glyph " + fName + " has its layers already");
   fPendingMasters = std::move(aMasters);
   fPendingIndex = aIndex;
+  fPendingComponents = fPendingMasters && (*fPendingMasters)[aIndex].Facts.Components > 0;
 }
 
 const TPendingMaster* TGlyphContainer::PendingMaster() const {
@@ -75,12 +76,11 @@ TPendingMaster* TGlyphContainer::PendingMasterToFill() {
   return MasterPending() ? &(*fPendingMasters)[fPendingIndex] : nullptr;
 }
 
-std::span<TGlyphAccess* const> TGlyphContainer::PendingComponentGlyphs() const {
-  return MasterPending() ? fPendingMasters->ComponentGlyphs(fPendingIndex) : std::span<TGlyphAccess* const>{};
+std::span<TGlyphAccess* const> TGlyphContainer::RecordComponentGlyphs() const {
+  return fPendingMasters->ComponentGlyphs(fPendingIndex);
 }
 
-TGlyphLayers* TGlyphContainer::LayersForMemberChanges() {
-  if (TGlyphLayers* layers = LayersIfMade()) return layers;
+TGlyphLayers* TGlyphContainer::PendingLayersForMemberChanges() {
   // In the bracket that read it, the glyph is new, as are the glyphs of
   // paths alone whose masters are pending: none is asked.
   if (fStates.Contains(GS::gsNew)) return nullptr;
@@ -246,10 +246,11 @@ bool TGlyphContainer::HasChangedDependancy() {
   if (fStates.Contains(GS::gsChanged)) return true;
   if (fStates.Contains(GS::gsProcessedChanged)) return false;
   fStates.Include(GS::gsProcessedChanged);
-  const std::span<TGlyphAccess* const> pending = PendingComponentGlyphs();
-  if (TGlyphLayers* layers = LayersIfMade();
-      layers ? layers->HasChangedDependancy()
-             : std::any_of(pending.begin(), pending.end(), [](TGlyphAccess* g) { return g && g->HasChangedDependancy(); })) {
+  const auto pendingChanged = [this] {
+    const std::span<TGlyphAccess* const> glyphs = PendingComponentGlyphs();
+    return std::any_of(glyphs.begin(), glyphs.end(), [](TGlyphAccess* g) { return g && g->HasChangedDependancy(); });
+  };
+  if (TGlyphLayers* layers = LayersIfMade(); layers ? layers->HasChangedDependancy() : pendingChanged()) {
     fStates.Include(GS::gsChanged);
     return true;
   }

@@ -91,11 +91,16 @@ public:
   // pending with components one of whose glyphs has changed since the
   // glyph's bracket (the master made hears of it as the read's would); else
   // nullptr: for the walks that ask for changed members.
-  TGlyphLayers* LayersForMemberChanges();
+  TGlyphLayers* LayersForMemberChanges() {
+    if (TGlyphLayers* layers = LayersIfMade()) return layers;
+    return fPendingComponents ? PendingLayersForMemberChanges() : nullptr;
+  }
   // The glyphs the components of a pending master are connected to when it
   // is made, in element order; none when the master was made or holds
   // paths alone.
-  std::span<TGlyphAccess* const> PendingComponentGlyphs() const;
+  std::span<TGlyphAccess* const> PendingComponentGlyphs() const {
+    return fPendingComponents && MasterPending() ? RecordComponentGlyphs() : std::span<TGlyphAccess* const>{};
+  }
   // The states of the glyphs the components of every layer use (of the
   // pending master's, without making it).
   TGlyphContainerStates ComponentStates() const;
@@ -104,7 +109,8 @@ public:
   bool ComponentsUseGlyph(int32_t aGlyphIndex);
   // A glyph read from a font may leave its default master to be made from
   // record aIndex of aMasters when its layers are first asked for; set
-  // before the layer list is made, on the reading thread.
+  // before the layer list is made, on the reading thread, once the record
+  // holds its outline's facts.
   void SetPendingMaster(std::shared_ptr<TPendingMasters> aMasters, int32_t aIndex);
   // Whether the layer list is still to be made from such a record.
   bool MasterPending() const { return fPendingMasters && !fLayers.Get(); }
@@ -391,6 +397,8 @@ private:
   void LoadTagFromStream(TStream& aStream);
 
   TGlyphLayers& MakeLayers() const;
+  std::span<TGlyphAccess* const> RecordComponentGlyphs() const;
+  TGlyphLayers* PendingLayersForMemberChanges();
   // The main outline if the layer list was made: for the questions about
   // components, which a pending master (paths alone) answers with none.
   TOutlineBase* MainOutlineIfMade() const;
@@ -398,6 +406,8 @@ private:
   TLazyPart<TGlyphLayers> fLayers;
   std::shared_ptr<TPendingMasters> fPendingMasters;
   int32_t fPendingIndex = -1;
+  // The record holds components (asked of every glyph by the walks).
+  bool fPendingComponents = false;
   TLazyPart<TAnchorSelection> fAnchorSelection;
   TLazyPart<TColorGlyphs> fColorGlyphs;
   TFontContainer* fFontContainer;

@@ -13,12 +13,6 @@ std::atomic<int64_t> gMadeCount{0};
 
 }  // namespace
 
-std::span<TGlyphAccess* const> TPendingMasters::ComponentGlyphs(int32_t aIndex) const {
-  const TPendingMaster& record = (*this)[aIndex];
-  if (record.Facts.Components == 0 || !fSource) return {};
-  return fSource->ComponentGlyphs(record.SourceIndex);
-}
-
 void TPendingMasters::Make(TGlyphLayers& aLayers, int32_t aIndex) const {
   const TPendingMaster& record = (*this)[aIndex];
   TGlyphLayerMaster& layer = aLayers.AddMaster(fMaster);

@@ -62,7 +62,11 @@ public:
 
   // The glyphs the components of record aIndex are connected to when its
   // master is made, in element order; none for a record of paths alone.
-  std::span<TGlyphAccess* const> ComponentGlyphs(int32_t aIndex) const;
+  std::span<TGlyphAccess* const> ComponentGlyphs(int32_t aIndex) const {
+    const TPendingMaster& record = (*this)[aIndex];
+    if (record.Facts.Components == 0 || !fSource) return {};
+    return fSource->ComponentGlyphs(record.SourceIndex);
+  }
 
   // Gives aLayers (a new, empty list) the master layer of record aIndex.
   // Takes no lock: the caller holds the glyph's.
