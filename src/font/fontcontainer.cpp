@@ -421,9 +421,11 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
     TGlyphContainer* glyph = g.get();
     const TGlyphContainerStates s = glyph->States();
     // A glyph whose layer list was never made has no layer states to report.
+    // A pending master with components is made when one of its glyphs changed.
     TGlyphLayers* layers = glyph->LayersIfMade();
-    const TLayerStates l = layers ? layers->CalcCombinedStates() : TLayerStates{};
     bool members = glyph->HasColorMemberChanges();
+    if (!layers && !members) layers = glyph->LayersForMemberChanges();
+    const TLayerStates l = layers ? layers->CalcCombinedStates() : TLayerStates{};
     for (int32_t i = 0; layers && !members && i < layers->Count(); ++i)
       members = (*layers)[i].Outline().HasMemberChanges();
     if (s.Contains(GS::gsNew)) {
@@ -518,9 +520,7 @@ void TFontContainer::ProcessLinkedMetrics() {
     processed = false;
     for (const auto& g : fItems) {
       if (!g->States().Contains(GS::gsChanging)) continue;
-      if (const TGlyphLayers* layers = g->LayersIfMade();
-          layers && layers->HasChangingDependancy().Contains(GS::gsChanging))
-        continue;
+      if (g->ComponentStates().Contains(GS::gsChanging)) continue;
       const bool members = g->HasMemberChanges();
       if (members)
         for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].Outline().Changed();
@@ -574,7 +574,7 @@ TGlyphContainer* TFontContainer::AddCharacterEx(int32_t aCodepoint) {
 
 bool TFontContainer::HasDependancy(int32_t aGlyphIndex) {
   for (const auto& g : fItems)
-    if (TGlyphLayers* layers = g->LayersIfMade(); layers && layers->UsesGlyph(aGlyphIndex)) return true;
+    if (g->ComponentsUseGlyph(aGlyphIndex)) return true;
   return false;
 }
 

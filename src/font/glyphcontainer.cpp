@@ -65,6 +65,7 @@ void TGlyphContainer::SetPendingMaster(std::shared_ptr<TPendingMasters> aMasters
   if (fLayers.Get()) RaiseError("The glyph " + fName + " has its layers already");
   fPendingMasters = std::move(aMasters);
   fPendingIndex = aIndex;
+  fPendingComponents = fPendingMasters && (*fPendingMasters)[aIndex].Facts.Components > 0;
 }
 
 const TPendingMaster* TGlyphContainer::PendingMaster() const {
@@ -73,6 +74,66 @@ const TPendingMaster* TGlyphContainer::PendingMaster() const {
 
 TPendingMaster* TGlyphContainer::PendingMasterToFill() {
   return MasterPending() ? &(*fPendingMasters)[fPendingIndex] : nullptr;
+}
+
+std::span<TGlyphAccess* const> TGlyphContainer::RecordComponentGlyphs() const {
+  return fPendingMasters->ComponentGlyphs(fPendingIndex);
+}
+
+TGlyphLayers* TGlyphContainer::PendingLayersForMemberChanges() {
+  // In the bracket that read it, the glyph is new, as are the glyphs of
+  // paths alone whose masters are pending: none is asked.
+  if (fStates.Contains(GS::gsNew)) return nullptr;
+  const std::span<TGlyphAccess* const> glyphs = PendingComponentGlyphs();
+  if (std::none_of(glyphs.begin(), glyphs.end(), [](TGlyphAccess* g) { return g && g->HasMemberChanges(); }))
+    return nullptr;
+  return &Layers();
+}
+
+TGlyphContainerStates TGlyphContainer::ComponentStates() const {
+  if (const TGlyphLayers* layers = LayersIfMade()) return layers->HasChangingDependancy();
+  TGlyphContainerStates result;
+  for (TGlyphAccess* glyph : PendingComponentGlyphs())
+    if (glyph) result |= glyph->GetStates();
+  return result;
+}
+
+namespace {
+
+// Whether the glyphs aGlyphs of a pending master's components use glyph
+// aGlyphIndex, as the master's outline finds looking through them: a glyph
+// whose master is pending is looked through as its components' glyphs,
+// without making its master; one met again on the way (aPath) uses every
+// glyph, as the outlines' walk answers.
+bool PendingComponentsUse(std::span<TGlyphAccess* const> aGlyphs, int32_t aGlyphIndex,
+                          std::vector<const TGlyphAccess*>& aPath) {
+  for (TGlyphAccess* glyph : aGlyphs) {
+    if (!glyph) continue;
+    if (glyph->GetGlyphIndex() == aGlyphIndex) return true;
+    auto* container = static_cast<TGlyphContainer*>(glyph);
+    if (!container->MasterPending()) {
+      if (TOutlineBase* outline = glyph->MainOutline(); outline && outline->UsesGlyph(aGlyphIndex)) return true;
+      continue;
+    }
+    const std::span<TGlyphAccess* const> inner = container->PendingComponentGlyphs();
+    if (inner.empty()) continue;
+    if (std::find(aPath.begin(), aPath.end(), glyph) != aPath.end()) return true;
+    aPath.push_back(glyph);
+    const bool uses = PendingComponentsUse(inner, aGlyphIndex, aPath);
+    aPath.pop_back();
+    if (uses) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TGlyphContainer::ComponentsUseGlyph(int32_t aGlyphIndex) {
+  if (TGlyphLayers* layers = LayersIfMade()) return layers->UsesGlyph(aGlyphIndex);
+  const std::span<TGlyphAccess* const> glyphs = PendingComponentGlyphs();
+  if (glyphs.empty()) return false;
+  std::vector<const TGlyphAccess*> path{this};
+  return PendingComponentsUse(glyphs, aGlyphIndex, path);
 }
 
 TAnchorSelection& TGlyphContainer::GetAnchorSelection() const {
@@ -152,6 +213,8 @@ void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerF
 }
 
 void TGlyphContainer::UpdateGlyphMemberFlags() {
+  for (TGlyphAccess* g : PendingComponentGlyphs())
+    if (g) static_cast<TGlyphContainer*>(g)->DoFlagChange({TGlyphContainerFlag::gfIsCompositeGlyphMember}, {});
   if (TOutlineBase* outline = MainOutlineIfMade(); outline && outline->HasComposites()) {
     std::vector<TGlyphAccess*> glyphs;
     outline->ComponentGlyphs(glyphs);
@@ -163,7 +226,7 @@ void TGlyphContainer::UpdateGlyphMemberFlags() {
 }
 
 bool TGlyphContainer::HasGlyphMembers() {
-  if (ColorLayerCount() > 0) return true;
+  if (ColorLayerCount() > 0 || !PendingComponentGlyphs().empty()) return true;
   TOutlineBase* outline = MainOutlineIfMade();
   return outline && outline->HasComposites();
 }
@@ -172,7 +235,7 @@ bool TGlyphContainer::HasMemberChanges() {
   if (fStates.Contains(GS::gsOutlineChanged)) return true;
   if (fStates.Contains(GS::gsProcessedOutlineChanged)) return false;
   fStates.Include(GS::gsProcessedOutlineChanged);
-  if (TGlyphLayers* layers = LayersIfMade(); layers && layers->HasMemberChanges()) {
+  if (TGlyphLayers* layers = LayersForMemberChanges(); layers && layers->HasMemberChanges()) {
     fStates.Include(GS::gsOutlineChanged);
     return true;
   }
@@ -183,7 +246,11 @@ bool TGlyphContainer::HasChangedDependancy() {
   if (fStates.Contains(GS::gsChanged)) return true;
   if (fStates.Contains(GS::gsProcessedChanged)) return false;
   fStates.Include(GS::gsProcessedChanged);
-  if (TGlyphLayers* layers = LayersIfMade(); layers && layers->HasChangedDependancy()) {
+  const auto pendingChanged = [this] {
+    const std::span<TGlyphAccess* const> glyphs = PendingComponentGlyphs();
+    return std::any_of(glyphs.begin(), glyphs.end(), [](TGlyphAccess* g) { return g && g->HasChangedDependancy(); });
+  };
+  if (TGlyphLayers* layers = LayersIfMade(); layers ? layers->HasChangedDependancy() : pendingChanged()) {
     fStates.Include(GS::gsChanged);
     return true;
   }
@@ -497,7 +564,7 @@ std::shared_ptr<TOutlineBase> TGlyphContainer::OutlineAtLayer(const TBaseLayer* 
 }
 
 std::string TGlyphContainer::ToFormula() {
-  TOutlineBase* outline = MainOutlineIfMade();
+  TOutlineBase* outline = PendingComponentGlyphs().empty() ? MainOutlineIfMade() : MainOutline();
   if (!outline || !outline->HasComposites()) return {};
   std::string formula;
   const TOutlineElements& elements = outline->Elements();
@@ -511,9 +578,7 @@ std::string TGlyphContainer::ToFormula() {
 }
 
 bool TGlyphContainer::UsesGlyph(int32_t aGlyphIndex) {
-  if (aGlyphIndex == fGlyphIndex) return true;
-  TGlyphLayers* layers = LayersIfMade();
-  return layers && layers->UsesGlyph(aGlyphIndex);
+  return aGlyphIndex == fGlyphIndex || ComponentsUseGlyph(aGlyphIndex);
 }
 
 void TGlyphContainer::CollectMasters(TFontMasterReferenceList& aFontMasters) {
@@ -619,8 +684,14 @@ namespace vf {
 namespace {
 
 // The advance width of the default layer of a component's glyph; false
-// when the glyph has none.
+// when the glyph has none. A glyph whose master is pending answers from its
+// record, as the master made from it would.
 bool MemberAdvanceWidth(const TCompositeMember& aMember, int32_t& aWidth) {
+  if (const auto* glyph = static_cast<const TGlyphContainer*>(aMember.fGlyph))
+    if (const TPendingMaster* record = glyph->PendingMaster()) {
+      aWidth = static_cast<int32_t>(Round(record->AdvanceWidthValue()));
+      return true;
+    }
   TGlyphLayers* layers = aMember.fGlyph ? aMember.fGlyph->GlyphLayers() : nullptr;
   const TGlyphLayerMaster* layer = layers ? layers->DefaultMaster() : nullptr;
   if (!layer) return false;
@@ -631,7 +702,8 @@ bool MemberAdvanceWidth(const TCompositeMember& aMember, int32_t& aWidth) {
 }  // namespace
 
 void TGlyphContainer::SetUseMetricsExpressions() {
-  // A pending master holds paths alone.
+  // A pending master holds paths alone, or components the first of which
+  // cannot give it its metrics (the read leaves no other composite pending).
   if (MasterPending()) return;
   TGlyphLayerMaster* layer = Layers().DefaultMaster();
   TCompositeMember first;

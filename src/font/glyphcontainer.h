@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "fontdata/characterselection.h"
@@ -81,12 +82,35 @@ public:
   }
   // The layer list when it was made, else nullptr; for the walks over every
   // glyph that only ask (states, dependencies), which must not make it. A
-  // glyph whose master is pending (below) holds one layer of paths alone
-  // all the same: no components, no dependencies, no states.
+  // glyph whose master is pending (below) holds one layer all the same: of
+  // paths alone (no components, no dependencies, no states), or of the
+  // components of PendingComponentGlyphs, whose dependencies the glyph
+  // answers (UsesGlyph, ComponentStates, HasChangedDependancy).
   TGlyphLayers* LayersIfMade() const { return fLayers.Get(); }
+  // The layer list when it was made, or made now when the glyph's master is
+  // pending with components one of whose glyphs has changed since the
+  // glyph's bracket (the master made hears of it as the read's would); else
+  // nullptr: for the walks that ask for changed members.
+  TGlyphLayers* LayersForMemberChanges() {
+    if (TGlyphLayers* layers = LayersIfMade()) return layers;
+    return fPendingComponents ? PendingLayersForMemberChanges() : nullptr;
+  }
+  // The glyphs the components of a pending master are connected to when it
+  // is made, in element order; none when the master was made or holds
+  // paths alone.
+  std::span<TGlyphAccess* const> PendingComponentGlyphs() const {
+    return fPendingComponents && MasterPending() ? RecordComponentGlyphs() : std::span<TGlyphAccess* const>{};
+  }
+  // The states of the glyphs the components of every layer use (of the
+  // pending master's, without making it).
+  TGlyphContainerStates ComponentStates() const;
+  // Whether a component of any layer uses glyph aGlyphIndex, through other
+  // glyphs or not (the pending master's, without making it).
+  bool ComponentsUseGlyph(int32_t aGlyphIndex);
   // A glyph read from a font may leave its default master to be made from
   // record aIndex of aMasters when its layers are first asked for; set
-  // before the layer list is made, on the reading thread.
+  // before the layer list is made, on the reading thread, once the record
+  // holds its outline's facts.
   void SetPendingMaster(std::shared_ptr<TPendingMasters> aMasters, int32_t aIndex);
   // Whether the layer list is still to be made from such a record.
   bool MasterPending() const { return fPendingMasters && !fLayers.Get(); }
@@ -373,6 +397,8 @@ private:
   void LoadTagFromStream(TStream& aStream);
 
   TGlyphLayers& MakeLayers() const;
+  std::span<TGlyphAccess* const> RecordComponentGlyphs() const;
+  TGlyphLayers* PendingLayersForMemberChanges();
   // The main outline if the layer list was made: for the questions about
   // components, which a pending master (paths alone) answers with none.
   TOutlineBase* MainOutlineIfMade() const;
@@ -380,6 +406,8 @@ private:
   TLazyPart<TGlyphLayers> fLayers;
   std::shared_ptr<TPendingMasters> fPendingMasters;
   int32_t fPendingIndex = -1;
+  // The record holds components (asked of every glyph by the walks).
+  bool fPendingComponents = false;
   TLazyPart<TAnchorSelection> fAnchorSelection;
   TLazyPart<TColorGlyphs> fColorGlyphs;
   TFontContainer* fFontContainer;

@@ -39,13 +39,17 @@ bool TGlyphContainer::ContainsMarkedComponent() {
       if (const TOutlineComponent* component = outline.Elements()[i]->AsComponent())
         if (const TGlyphAccess* g = component->Component().GetGlyph(); g && g->UsedByMarked()) return true;
   }
+  for (const TGlyphAccess* g : PendingComponentGlyphs())
+    if (g && g->UsedByMarked()) return true;
   const TColorGlyphs* colors = fColorGlyphs.Get();
   return colors && colors->ContainsMarkedComponent();
 }
 
 bool TGlyphContainer::CanAutoAttach() {
+  if (!fAutoAttach) return false;
+  if (!PendingComponentGlyphs().empty()) return true;
   TOutlineBase* outline = MainOutlineIfMade();
-  return outline && fAutoAttach && HasComponents(*outline);
+  return outline && HasComponents(*outline);
 }
 
 void TGlyphContainer::DoPositionGlyphMembers() {

@@ -1,6 +1,7 @@
 // TPendingMasters: the default master layers a font read left to be made on
-// first use. A read of a large font gives every glyph of paths alone one
-// record here in place of its layer list, master layer, outline and metrics;
+// first use. A read of a large font gives every glyph of paths alone, and
+// every composite glyph whose outline it leaves pending, one record here in
+// place of its layer list, master layer, outline and metrics;
 // the glyph makes them from the record the first time its layers are asked
 // for, as the read would have left them: the outline pending on the read's
 // source with the facts of its check, the advance and vertical metrics as
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "outline/outlinebase.h"
@@ -37,7 +39,11 @@ struct TPendingMaster {
   double AdvanceHeight = 0;
 
   // What the master made from the record answers, without making it.
-  TGlyphType GlyphType() const { return Facts.Contours > 0 ? TGlyphType::gtSimple : TGlyphType::gtEmpty; }
+  TGlyphType GlyphType() const {
+    return Facts.Contours > 0     ? TGlyphType::gtSimple
+           : Facts.Components > 0 ? TGlyphType::gtComposite
+                                  : TGlyphType::gtEmpty;
+  }
   double AdvanceWidthValue() const { return HasAdvanceWidth && AdvanceWidth > 0 ? AdvanceWidth : 0; }
 };
 
@@ -53,6 +59,14 @@ public:
   TFontMaster* Master() const { return fMaster; }
   TPendingMaster& operator[](int32_t aIndex) { return fItems[static_cast<size_t>(aIndex)]; }
   const TPendingMaster& operator[](int32_t aIndex) const { return fItems[static_cast<size_t>(aIndex)]; }
+
+  // The glyphs the components of record aIndex are connected to when its
+  // master is made, in element order; none for a record of paths alone.
+  std::span<TGlyphAccess* const> ComponentGlyphs(int32_t aIndex) const {
+    const TPendingMaster& record = (*this)[aIndex];
+    if (record.Facts.Components == 0 || !fSource) return {};
+    return fSource->ComponentGlyphs(record.SourceIndex);
+  }
 
   // Gives aLayers (a new, empty list) the master layer of record aIndex.
   // Takes no lock: the caller holds the glyph's.

@@ -48,6 +48,32 @@ void SeekInside(TStream& aStream, int64_t aPosition) {
   aStream.SetPosition(aPosition);
 }
 
+// Whether a component of aGlyph's pending master has a glyph whose layer of
+// aMaster is marked to lose its hinting, or has such a member: a pending
+// glyph is looked through (aPath holds those on the way, met again they
+// mark nothing, as the layers' own walk finds).
+bool PendingMembersMarked(const TGlyphContainer& aGlyph, const TFontMaster* aMaster,
+                          std::vector<const TGlyphAccess*>& aPath) {
+  for (const TGlyphAccess* member : aGlyph.PendingComponentGlyphs()) {
+    const auto* glyph = static_cast<const TGlyphContainer*>(member);
+    if (!glyph) continue;
+    if (glyph->MasterPending()) {
+      if (std::find(aPath.begin(), aPath.end(), glyph) != aPath.end()) continue;
+      aPath.push_back(glyph);
+      const bool marked = PendingMembersMarked(*glyph, aMaster, aPath);
+      aPath.pop_back();
+      if (marked) return true;
+      continue;
+    }
+    const TGlyphLayers* layers = glyph->LayersIfMade();
+    const TGlyphLayerMaster* layer = layers ? layers->FindByMaster(aMaster) : nullptr;
+    if (layer && (layer->States().Contains(TLayerState::lsRemoveHinting) ||
+                  layer->States().Contains(TLayerState::lsHasMemberRemoveHinting)))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TSelectionTarget TTrueTypeFontManager::ResolveGlyphTarget(TGlyphContainer& aGlyph, const TActionBase& aAction) {
@@ -65,12 +91,22 @@ bool TTrueTypeFontManager::PerformActionByType(TActionType aActionType, TSelecti
 
 void TTrueTypeFontManager::WriteHintingBlock(TStream& aStream) {
   TFontContainer& font = *fFontContainer;
-  // A glyph whose layers were never made (a master left to first use holds
-  // paths alone) has no members and nothing marked to lose its hinting.
+  // A glyph whose layers were never made has nothing marked to lose its
+  // hinting. Its master left to first use holds paths alone, or components
+  // whose glyphs may have: the master is made, and asks its members as a
+  // made one does, when one of them is marked, once the made layers asked
+  // theirs.
   for (int32_t g = 0; g < font.Count(); ++g) {
     TGlyphLayers* layers = font.Items(g)->LayersIfMade();
     for (int32_t l = 0; layers && l < layers->Count(); ++l) (*layers)[l].SetHasMemberRemoveHinting();
   }
+  const TFontMaster* master = font.FontMasters().DefaultMaster();
+  std::vector<const TGlyphAccess*> path;
+  for (int32_t g = 0; g < font.Count(); ++g)
+    if (PendingMembersMarked(*font.Items(g), master, path)) {
+      TGlyphLayers& layers = font.Items(g)->Layers();
+      for (int32_t l = 0; l < layers.Count(); ++l) layers[l].SetHasMemberRemoveHinting();
+    }
   const int64_t countAt = aStream.Position();
   WriteInteger(aStream, 0);
   int32_t count = 0;

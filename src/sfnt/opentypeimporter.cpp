@@ -651,8 +651,9 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   // boxes from the check until then. So is a composite glyph the check lets
   // stay pending (see CheckGlyfRecords): its components are read on first
   // use and connected then to the glyphs they name now. Each takes its
-  // instructions now and hears of its change as a read would tell it. Any
-  // other glyph is read now. The boxes are worked out in the check only
+  // instructions now and hears of its change as a read would tell it; its
+  // default master is itself left to a record, to be made on first use.
+  // Any other glyph is read now. The boxes are worked out in the check only
   // when the metrics measure them.
   const double angle = DefaultLayerItalicAngle(fFontContainer, count);
   const uint8_t* glyfBytes = glyfStream.DirectBytes();
@@ -690,7 +691,8 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
       count, source, source ? static_cast<const TGlyfOutlineSource&>(*source).Bytes() : nullptr,
       [&](int i) {
         const size_t at = static_cast<size_t>(i);
-        return at < reads.size() && reads[at].Pending && reads[at].Facts.Contours > 0 &&
+        return at < reads.size() && reads[at].Pending &&
+               (reads[at].Facts.Contours > 0 || reads[at].Facts.Components > 0) &&
                ranges[at].second > ranges[at].first && ranges[at].second <= glyfSize;
       },
       [&](int i, TPendingMaster& aRecord) {

@@ -1,12 +1,15 @@
 // Glyphs whose default master is made on first use, edited through the
-// controller: Cantarell opened with its masters left to first use, an
-// advance width set on one glyph nothing asked of yet and the contour
-// direction turned on another, both undone and redone; the undo gives the
+// controller: Cantarell and DejaVu Sans opened with their masters left to
+// first use, an advance width set on one glyph nothing asked of yet (in
+// DejaVu Sans a composite placed by offsets) and the contour direction
+// turned on another, both undone and redone; a composite of the turned
+// glyph, untouched, follows it as the read one does; the undo gives the
 // master the read makes, and the font's FONT block after the undo is the
 // one the same font read with every master made at once writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,14 @@ namespace {
 
 using test::TFontActionRunner;
 
-const char* const kCantarell = "opentype/cantarell/Cantarell-Regular.otf";
+struct TLazyEdit {
+  const char* Path;
+  const char* Widened;  // the glyph whose advance width is set
+  const char* Turned;   // the glyph whose contours are turned
+  const char* User;     // a composite using the turned glyph, or none
+};
+const TLazyEdit kLazyEdits[] = {{"opentype/cantarell/Cantarell-Regular.otf", "a", "o", nullptr},
+                                {"truetype/dejavu/DejaVuSans.ttf", "gcommaaccent", "fraction", "onehalf"}};
 
 std::vector<uint8_t> LayerForm(TFontContainer& aFont, int aGlyph) {
   TMemoryStream s;
@@ -43,16 +53,30 @@ std::vector<uint8_t> BlockWithoutId(TFontContainer& aFont) {
   return block;
 }
 
-TEST(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
-  TFontActionRunner lazy(kCantarell), eager(kCantarell, false);
+class LazyMasterEdits : public testing::TestWithParam<TLazyEdit> {};
+
+TEST_P(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
+  const char* const path = GetParam().Path;
+  TFontActionRunner lazy(path), eager(path, false);
   TFontContainer& font = lazy.Font();
-  const int a = lazy.Glyph("a"), o = lazy.Glyph("o");
+  const int a = lazy.Glyph(GetParam().Widened), o = lazy.Glyph(GetParam().Turned);
+  const int user = GetParam().User ? lazy.Glyph(GetParam().User) : -1;
   ASSERT_TRUE(font[a]->MasterPending());
   ASSERT_TRUE(font[o]->MasterPending());
+  if (user >= 0) {
+    ASSERT_TRUE(font[user]->MasterPending());
+    ASSERT_TRUE(font[user]->UsesGlyph(o));
+    ASSERT_FALSE(font[a]->PendingComponentGlyphs().empty());
+  }
   const auto same = [&](const char* aStep) {
     SCOPED_TRACE(aStep);
     EXPECT_EQ(LayerForm(font, a), LayerForm(eager.Font(), a));
     EXPECT_EQ(LayerForm(font, o), LayerForm(eager.Font(), o));
+    if (user >= 0) {
+      EXPECT_EQ(font[user]->Layers().DefaultMaster()->Outline().BoundingBoxInk().Left,
+                eager.Font()[user]->Layers().DefaultMaster()->Outline().BoundingBoxInk().Left);
+      EXPECT_EQ(LayerForm(font, user), LayerForm(eager.Font(), user));
+    }
   };
 
   for (TFontActionRunner* r : {&lazy, &eager}) {
@@ -61,6 +85,9 @@ TEST(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
     EXPECT_EQ(r->Font()[a]->Layers().DefaultMaster()->Metrics().IntValueAW(), 900);
   }
   ASSERT_TRUE(font[o]->MasterPending()) << "the edit of one glyph made another's master";
+  if (user >= 0) {
+    ASSERT_TRUE(font[user]->MasterPending()) << "the edit of one glyph made another's master";
+  }
   for (TFontActionRunner* r : {&lazy, &eager}) {
     r->Select({o});
     ASSERT_TRUE(r->Manager().ActionOutlineContoursDirection());
@@ -70,7 +97,7 @@ TEST(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
   {
     TOpenTypeImporter reader(read);
     reader.LazyMasters = false;
-    reader.ImportFromFile(test::SystemFont(kCantarell));
+    reader.ImportFromFile(test::SystemFont(path));
   }
   EXPECT_NE(LayerForm(font, o), LayerForm(read, o));
   for (int round = 0; round < 2; ++round) {
@@ -93,6 +120,15 @@ TEST(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
   }
   EXPECT_EQ(BlockWithoutId(font), BlockWithoutId(eager.Font()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, LazyMasterEdits, testing::ValuesIn(kLazyEdits),
+                         [](const auto& aInfo) {
+                           std::string name = aInfo.param.Path;
+                           name = name.substr(name.rfind('/') + 1);
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace vf

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,20 +27,25 @@ namespace vf::test {
 namespace {
 
 // The masters the open still makes: an italic font's "I" (its slanted
-// bearings give the caret offset) and the glyphs TrueType composites are
-// connected to.
+// bearings give the caret offset) and the glyphs the TrueType composites
+// that take their metrics from a component are measured against (their
+// linked metrics read the components' outlines). TrueType composites placed
+// by offsets leave their masters pending too.
 struct TLazyFont {
   const char* Path;
   int Member;
-  int Step;            // every Step-th glyph is compared
-  int MadeAtOpen;      // at most
-  int PendingPercent;  // at least
+  int Step;               // every Step-th glyph is compared
+  int MadeAtOpen;         // at most
+  int PendingPercent;     // at least
+  int PendingComposites;  // at least, of the glyphs compared
 };
-const TLazyFont kLazyFonts[] = {{"opentype/cantarell/Cantarell-Regular.otf", 0, 1, 0, 100},
-                                {"opentype/inter/Inter-BlackItalic.otf", 0, 1, 1, 99},
-                                {"opentype/noto/NotoSansCJK-Regular.ttc", 0, 61, 0, 100},
-                                {"truetype/dejavu/DejaVuSans.ttf", 0, 1, 160, 50},
-                                {"truetype/noto/NotoSansSignWriting-Regular.ttf", 0, 17, 0, 99}};
+const TLazyFont kLazyFonts[] = {{"opentype/cantarell/Cantarell-Regular.otf", 0, 1, 0, 100, 0},
+                                {"opentype/inter/Inter-BlackItalic.otf", 0, 1, 1, 99, 0},
+                                {"opentype/noto/NotoSansCJK-Regular.ttc", 0, 61, 0, 100, 0},
+                                {"truetype/dejavu/DejaVuSans.ttf", 0, 1, 160, 85, 2000},
+                                {"truetype/noto/NotoSans-Regular.ttf", 0, 1, 210, 65, 500},
+                                {"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, 1, 170, 40, 500},
+                                {"truetype/noto/NotoSansSignWriting-Regular.ttf", 0, 17, 0, 99, 0}};
 
 void Import(TFontContainer& aFont, const std::string& aPath, int aMember, bool aLazy) {
   TOpenTypeImporter importer(aFont);
@@ -66,9 +72,11 @@ protected:
   std::string fPath;
 };
 
-// The open makes next to no master of a glyph of paths alone; the advance width and
-// type the record answers are the read master's; each master made later
-// writes every stream form as the master the eager read made.
+// The open makes next to no master of a glyph of paths alone or of a
+// composite placed by offsets; the advance width, type, component glyphs
+// and dependencies the record answers are the read master's, and so are the
+// glyphs' member flags; each master made later writes every stream form as
+// the master the eager read made.
 TEST_P(LazyMasters, FirstUseMakesTheMasterTheReadMakes) {
   TFontContainer lazy, eager;
   const int64_t madeBefore = TPendingMasters::MadeCount();
@@ -83,8 +91,9 @@ TEST_P(LazyMasters, FirstUseMakesTheMasterTheReadMakes) {
     ASSERT_FALSE(eager[g]->MasterPending());
   }
   EXPECT_GE(pending * 100, lazy.Count() * GetParam().PendingPercent);
+  for (int g = 0; g < lazy.Count(); ++g) EXPECT_EQ(lazy[g]->Flags(), eager[g]->Flags()) << g;
 
-  int compared = 0;
+  int compared = 0, composites = 0;
   for (int g = 0; g < lazy.Count(); g += GetParam().Step) {
     SCOPED_TRACE(g);
     TGlyphContainer& glyph = *lazy[g];
@@ -92,13 +101,27 @@ TEST_P(LazyMasters, FirstUseMakesTheMasterTheReadMakes) {
     if (const TPendingMaster* record = glyph.PendingMaster()) {
       EXPECT_EQ(record->AdvanceWidthValue(), read.Metrics().ValueAW());
       EXPECT_EQ(record->GlyphType(), read.Outline().GlyphType());
+      std::vector<TGlyphAccess*> want;
+      read.Outline().ComponentGlyphs(want);
+      const std::span<TGlyphAccess* const> glyphs = glyph.PendingComponentGlyphs();
+      ASSERT_EQ(glyphs.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(glyphs[i]->GetGlyphIndex(), want[i]->GetGlyphIndex());
+        EXPECT_EQ(glyph.UsesGlyph(glyphs[i]->GetGlyphIndex()), eager[g]->UsesGlyph(want[i]->GetGlyphIndex()));
+      }
+      EXPECT_EQ(glyph.HasGlyphMembers(), eager[g]->HasGlyphMembers());
+      EXPECT_EQ(glyph.ComponentStates(), eager[g]->ComponentStates());
+      EXPECT_TRUE(glyph.MasterPending()) << "an answer made the master";
+      EXPECT_EQ(glyph.ToFormula(), eager[g]->ToFormula());
       ++compared;
+      composites += want.empty() ? 0 : 1;
     }
     EXPECT_EQ(glyph.Name(), eager[g]->Name());
     EXPECT_EQ(StreamForms(glyph), StreamForms(*eager[g]));
     EXPECT_FALSE(glyph.MasterPending());
   }
   EXPECT_GT(compared, 0);
+  EXPECT_GE(composites, GetParam().PendingComposites);
   int made = 0;  // a composite's stream forms make its components' masters too
   for (int g = 0; g < lazy.Count(); ++g) made += lazy[g]->MasterPending() ? 0 : 1;
   EXPECT_EQ(TPendingMasters::MadeCount() - madeBefore - madeAtOpen, made - (lazy.Count() - pending));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -225,6 +226,22 @@ TEST_P(PendingGlyfComposites, AnswerAsTheirBuiltListsAndBuildTheRecordsComponent
   TFontContainer font, reference;
   TOpenTypeImporter(font).ImportFromFile(fPath);
   TOpenTypeImporter(reference).ImportFromFile(fPath);
+  // A pending composite's master is pending too: before any master is
+  // made, its glyph answers its component glyphs and what it uses.
+  struct TRecordAnswers {
+    bool MasterPending = false, UsesFirst = false;
+    std::vector<std::string> Glyphs;
+  };
+  std::vector<TRecordAnswers> records(static_cast<size_t>(font.Count()));
+  for (int g = 0; g < font.Count(); ++g) {
+    TRecordAnswers& record = records[static_cast<size_t>(g)];
+    record.MasterPending = font[g]->MasterPending();
+    const std::span<TGlyphAccess* const> glyphs = font[g]->PendingComponentGlyphs();
+    for (const TGlyphAccess* member : glyphs) record.Glyphs.push_back(GlyphName(member));
+    record.UsesFirst = !glyphs.empty() && font[g]->UsesGlyph(glyphs[0]->GetGlyphIndex());
+  }
+  for (int g = 0; g < font.Count(); ++g)
+    ASSERT_EQ(font[g]->MasterPending(), records[static_cast<size_t>(g)].MasterPending) << "an answer made a master";
   const int64_t builtBefore = TOutlineBase::BuiltPendingCount();
   int builtReference = 0;
   int pending = 0, composites = 0;
@@ -236,6 +253,10 @@ TEST_P(PendingGlyfComposites, AnswerAsTheirBuiltListsAndBuildTheRecordsComponent
     if (isPending) {
       ++pending;
       answers = Answers(font, g);
+      const TRecordAnswers& record = records[static_cast<size_t>(g)];
+      EXPECT_TRUE(record.MasterPending);
+      EXPECT_EQ(record.Glyphs, answers.Glyphs);
+      EXPECT_TRUE(record.UsesFirst);
       EXPECT_EQ(answers.Type, TGlyphType::gtComposite);
       EXPECT_TRUE(answers.UsesFirst);
       ASSERT_TRUE(outline.IsPending()) << "an answer built the outline";
