@@ -114,6 +114,26 @@ void TContour::CopyPoints(const TContour& aSource, bool aWithFlags) {
   for (const TTrueTypePoint* p : aSource.fItems) *first++ = aWithFlags ? *p : TTrueTypePoint(p->Coordinate, p->OnCurve);
 }
 
+void TContour::AssignReversed(const TContour& aSource) {
+  if (&aSource == this) return ChangeDirection();
+  Clear();
+  fBezierCurve = aSource.BezierCurve();
+  fClosed = aSource.Closed();
+  const size_t n = aSource.fItems.size();
+  if (n == 0) return;
+  TTrueTypePoint* first = NewRun(n);
+  // The order ChangeDirection gives: reversed, and a closed contour keeps
+  // its first point first.
+  if (n < 2) {
+    first[0] = *aSource.fItems[0];
+  } else if (fClosed) {
+    first[0] = *aSource.fItems[0];
+    for (size_t k = 1; k < n; ++k) first[k] = *aSource.fItems[n - k];
+  } else {
+    for (size_t k = 0; k < n; ++k) first[k] = *aSource.fItems[n - 1 - k];
+  }
+}
+
 bool TContour::Equals(const TContour& aOther) const {
   const int32_t n = Count();
   if (n == 0 || n != aOther.Count() || BezierCurve() != aOther.BezierCurve()) return false;
