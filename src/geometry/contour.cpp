@@ -116,12 +116,20 @@ void TContour::CopyPoints(const TContour& aSource, bool aWithFlags) {
 
 void TContour::AssignReversed(const TContour& aSource) {
   if (&aSource == this) return ChangeDirection();
-  Clear();
+  const size_t n = aSource.fItems.size();
+  // The points go where the old ones lay when the first block holds them
+  // all (a cubic contour made quadratic often has no more points): nothing
+  // is allocated, and the contour keeps no more memory than before.
+  TTrueTypePoint* first = fForeignPoints == 0 ? fStore.Recycle(n) : nullptr;
+  if (first) {
+    fItems.AssignRun(first, n);
+  } else {
+    Clear();
+    if (n > 0) first = NewRun(n);
+  }
   fBezierCurve = aSource.BezierCurve();
   fClosed = aSource.Closed();
-  const size_t n = aSource.fItems.size();
   if (n == 0) return;
-  TTrueTypePoint* first = NewRun(n);
   // The order ChangeDirection gives: reversed, and a closed contour keeps
   // its first point first.
   if (n < 2) {
