@@ -114,6 +114,34 @@ void TContour::CopyPoints(const TContour& aSource, bool aWithFlags) {
   for (const TTrueTypePoint* p : aSource.fItems) *first++ = aWithFlags ? *p : TTrueTypePoint(p->Coordinate, p->OnCurve);
 }
 
+void TContour::AssignReversed(const TContour& aSource) {
+  if (&aSource == this) return ChangeDirection();
+  const size_t n = aSource.fItems.size();
+  // The points go where the old ones lay when the first block holds them
+  // all (a cubic contour made quadratic often has no more points): nothing
+  // is allocated, and the contour keeps no more memory than before.
+  TTrueTypePoint* first = fForeignPoints == 0 ? fStore.Recycle(n) : nullptr;
+  if (first) {
+    fItems.AssignRun(first, n);
+  } else {
+    Clear();
+    if (n > 0) first = NewRun(n);
+  }
+  fBezierCurve = aSource.BezierCurve();
+  fClosed = aSource.Closed();
+  if (n == 0) return;
+  // The order ChangeDirection gives: reversed, and a closed contour keeps
+  // its first point first.
+  if (n < 2) {
+    first[0] = *aSource.fItems[0];
+  } else if (fClosed) {
+    first[0] = *aSource.fItems[0];
+    for (size_t k = 1; k < n; ++k) first[k] = *aSource.fItems[n - k];
+  } else {
+    for (size_t k = 0; k < n; ++k) first[k] = *aSource.fItems[n - 1 - k];
+  }
+}
+
 bool TContour::Equals(const TContour& aOther) const {
   const int32_t n = Count();
   if (n == 0 || n != aOther.Count() || BezierCurve() != aOther.BezierCurve()) return false;

@@ -291,6 +291,9 @@ private:
   void Take(TBezierCurve aKind, bool aClosed, const std::vector<TTrueTypePoint>& aPoints);
   // Assign, with or without the points' working flags.
   void CopyPoints(const TContour& aSource, bool aWithFlags);
+  // Assign then ChangeDirection in one pass, the points straight into one
+  // block held as a run (what a conversion's result is made of).
+  void AssignReversed(const TContour& aSource);
   TTrueTypePoint* NewPoint(const TTrueTypePoint& aValue);
   // aCount new places side by side as the whole point list of this empty
   // contour, held as a run; the caller fills them.

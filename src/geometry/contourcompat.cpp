@@ -1,5 +1,7 @@
 // Curve-kind conversion of contours, also compatible across masters, and the
 // simple point-for-point compatibility tests.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "fontdata/geometryhelpers.h"
@@ -71,8 +73,7 @@ void TContour::SetBezierCurve(TBezierCurve aBezierCurve, double aTolerance) {
     }
   });
   target.SetClosed(Closed());
-  Assign(target);
-  ChangeDirection();
+  AssignReversed(target);
 }
 
 void TContour::CompatConvertToQuadraticInit(TIntegerList& aMaxSegments, double aTolerance) const {
@@ -90,6 +91,11 @@ void TContour::CompatConvertToQuadraticInit(TIntegerList& aMaxSegments, double a
 
 void TContour::CompatConvertToQuadraticApply(const TIntegerList& aMaxSegments, double aTolerance) {
   TContour target(TBezierCurve::bcQuadraticTTF);
+  // Room for the points ahead (two a quadratic piece, three an elevated
+  // segment), so that the target does not grow in steps.
+  size_t room = 0;
+  for (int32_t j = 0; j < aMaxSegments.Count(); ++j) room += static_cast<size_t>(std::max(3, 2 * aMaxSegments[j]));
+  target.Reserve(static_cast<int32_t>(std::min<size_t>(room, INT32_MAX)));
   int j = 0;
   WalkClosed(*this, [&](const TContourSegment& s, bool&) {
     switch (s.SegmentType) {
@@ -107,8 +113,7 @@ void TContour::CompatConvertToQuadraticApply(const TIntegerList& aMaxSegments, d
     ++j;
   });
   target.SetClosed(Closed());
-  Assign(target);
-  ChangeDirection();
+  AssignReversed(target);
 }
 
 }  // namespace vf

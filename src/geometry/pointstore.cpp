@@ -71,6 +71,13 @@ TTrueTypePoint* TPointStore::NewRun(size_t aCount) {
   return first;
 }
 
+TTrueTypePoint* TPointStore::Recycle(size_t aCount) {
+  if (aCount == 0 || fFirst.Size < aCount) return nullptr;
+  fSpill.reset();
+  fFirst.Used = static_cast<uint32_t>(aCount);
+  return fFirst.Points.get();
+}
+
 bool TPointStore::Holds(const TTrueTypePoint* aPoint) const {
   const std::less<const TTrueTypePoint*> before;
   bool held = false;

@@ -34,6 +34,11 @@ public:
   // else in a new block of exactly aCount; the first of them (nullptr for
   // none). The caller fills them.
   TTrueTypePoint* NewRun(size_t aCount);
+  // aCount places side by side at the start of the first block when that
+  // block holds them: every point of the store is gone and its other blocks
+  // are freed. nullptr (the store as it was) when the block is too small.
+  // The caller fills the places.
+  TTrueTypePoint* Recycle(size_t aCount);
   // Takes over aOther's blocks with the points in them; aOther is left empty.
   void TakeOver(TPointStore& aOther);
   // Copies the aCount points of aPoints into one new block of exactly their

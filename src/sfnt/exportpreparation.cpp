@@ -538,10 +538,13 @@ void TOpenTypeExporter::GlyphPass() {
   // The records at their offsets, the padding bytes zero; an empty table
   // is one zero byte.
   std::vector<uint8_t> data(std::max<size_t>(offsets.back(), 1), 0);
-  for (size_t i = 0; i < fGlyfRecords.size(); ++i) {
-    loca.AddOffset(offsets[i]);
-    if (!fGlyfRecords[i].empty()) std::memcpy(data.data() + offsets[i], fGlyfRecords[i].data(), fGlyfRecords[i].size());
-  }
+  // The records are copied and let go on all cores: each has its own place.
+  ParallelFor(fGlyfRecords.size(), [&](size_t i) {
+    std::vector<uint8_t>& record = fGlyfRecords[i];
+    if (!record.empty()) std::memcpy(data.data() + offsets[i], record.data(), record.size());
+    std::vector<uint8_t>().swap(record);
+  }, kOutlineGlyphsPerThread);
+  for (size_t i = 0; i < fGlyfRecords.size(); ++i) loca.AddOffset(offsets[i]);
   loca.AddOffset(offsets.back());
   loca.NumGlyphs = static_cast<uint16_t>(font.Count());
   glyf.Stream().Assign(std::move(data));

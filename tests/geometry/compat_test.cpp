@@ -116,5 +116,46 @@ TEST(ContourConversion, CompatibleAcrossMasters) {
   EXPECT_EQ(small->TryGetContourDirection(), TContourDirection::cdCounterClockwise);  // was clockwise
 }
 
+// The quadratic points go where the cubic ones lay when they fit, else in a
+// new block; either way they are the same points, side by side in order. A
+// contour holding a point handed in from outside always takes a new block.
+TEST(ContourConversion, TheQuadraticPointsAreTheSameWhereverTheyGo) {
+  const auto convert = [](double aRadius, bool aClosed, bool aForeign) {
+    TContour c(TBezierCurve::bcCubicCFF);
+    const double k = kKappa * aRadius;
+    if (aForeign) {
+      c.Add(new TTrueTypePoint({0, 0}, true));
+    } else {
+      c.AddNewPointDouble(0, 0, true);
+    }
+    c.AddCubic({{0, 0}, {0, k}, {aRadius - k, aRadius}, {aRadius, aRadius}});
+    c.AddNewPointDouble(aRadius, 0, true);
+    c.SetClosed(aClosed);
+    TIntegerList pieces;
+    c.CompatConvertToQuadraticInit(pieces, 1);
+    c.CompatConvertToQuadraticApply(pieces, 1);
+    std::vector<double> values;
+    for (int32_t i = 0; i < c.Count(); ++i) {
+      if (i > 0) {
+        EXPECT_EQ(c[i], c[i - 1] + 1) << i;
+      }
+      values.insert(values.end(), {c[i]->Coordinate.X, c[i]->Coordinate.Y, c[i]->OnCurve ? 1.0 : 0.0});
+    }
+    return values;
+  };
+  // A small arc takes one piece (fewer points than the cubic), a big one several.
+  for (const double radius : {20.0, 2000.0})
+    for (const bool closed : {true, false}) {
+      const std::vector<double> inPlace = convert(radius, closed, false);
+      EXPECT_EQ(inPlace, convert(radius, closed, true)) << radius << closed;
+      // The small arc takes fewer points than the cubic's four, the big one more.
+      EXPECT_EQ(inPlace.size() <= 4 * 3, radius < 100) << radius << closed;
+      if (closed) {  // the first point stays first
+        EXPECT_EQ(inPlace[0], 0);
+        EXPECT_EQ(inPlace[1], 0);
+      }
+    }
+}
+
 }  // namespace
 }  // namespace vf
