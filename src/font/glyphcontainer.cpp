@@ -100,40 +100,44 @@ TGlyphContainerStates TGlyphContainer::ComponentStates() const {
 
 namespace {
 
-// Whether the glyphs aGlyphs of a pending master's components use glyph
-// aGlyphIndex, as the master's outline finds looking through them: a glyph
-// whose master is pending is looked through as its components' glyphs,
-// without making its master; one met again on the way (aPath) uses every
-// glyph, as the outlines' walk answers.
-bool PendingComponentsUse(std::span<TGlyphAccess* const> aGlyphs, int32_t aGlyphIndex,
-                          std::vector<const TGlyphAccess*>& aPath) {
-  for (TGlyphAccess* glyph : aGlyphs) {
-    if (!glyph) continue;
-    if (glyph->GetGlyphIndex() == aGlyphIndex) return true;
-    auto* container = static_cast<TGlyphContainer*>(glyph);
-    if (!container->MasterPending()) {
-      if (TOutlineBase* outline = glyph->MainOutline(); outline && outline->UsesGlyph(aGlyphIndex)) return true;
+bool AnyPendingMemberOf(const TGlyphContainer& aGlyph, const std::function<bool(TGlyphContainer&)>& aAsk,
+                        bool aCycleAnswer, std::vector<const TGlyphContainer*>& aPath) {
+  for (TGlyphAccess* member : aGlyph.PendingComponentGlyphs()) {
+    if (!member) continue;
+    auto& glyph = static_cast<TGlyphContainer&>(*member);
+    if (aAsk(glyph)) return true;
+    if (glyph.PendingComponentGlyphs().empty()) continue;
+    if (std::find(aPath.begin(), aPath.end(), &glyph) != aPath.end()) {
+      if (aCycleAnswer) return true;
       continue;
     }
-    const std::span<TGlyphAccess* const> inner = container->PendingComponentGlyphs();
-    if (inner.empty()) continue;
-    if (std::find(aPath.begin(), aPath.end(), glyph) != aPath.end()) return true;
-    aPath.push_back(glyph);
-    const bool uses = PendingComponentsUse(inner, aGlyphIndex, aPath);
+    aPath.push_back(&glyph);
+    const bool found = AnyPendingMemberOf(glyph, aAsk, aCycleAnswer, aPath);
     aPath.pop_back();
-    if (uses) return true;
+    if (found) return true;
   }
   return false;
 }
 
 }  // namespace
 
+bool TGlyphContainer::AnyPendingMember(const std::function<bool(TGlyphContainer&)>& aAsk, bool aCycleAnswer) const {
+  std::vector<const TGlyphContainer*> path{this};
+  return AnyPendingMemberOf(*this, aAsk, aCycleAnswer, path);
+}
+
 bool TGlyphContainer::ComponentsUseGlyph(int32_t aGlyphIndex) {
   if (TGlyphLayers* layers = LayersIfMade()) return layers->UsesGlyph(aGlyphIndex);
-  const std::span<TGlyphAccess* const> glyphs = PendingComponentGlyphs();
-  if (glyphs.empty()) return false;
-  std::vector<const TGlyphAccess*> path{this};
-  return PendingComponentsUse(glyphs, aGlyphIndex, path);
+  // As the made master's outline finds, looking through its components: a
+  // glyph met again on the way uses every glyph.
+  return AnyPendingMember(
+      [aGlyphIndex](TGlyphContainer& aMember) {
+        if (aMember.GetGlyphIndex() == aGlyphIndex) return true;
+        if (aMember.MasterPending()) return false;
+        TOutlineBase* outline = aMember.MainOutline();
+        return outline && outline->UsesGlyph(aGlyphIndex);
+      },
+      true);
 }
 
 TAnchorSelection& TGlyphContainer::GetAnchorSelection() const {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -107,6 +108,12 @@ public:
   // Whether a component of any layer uses glyph aGlyphIndex, through other
   // glyphs or not (the pending master's, without making it).
   bool ComponentsUseGlyph(int32_t aGlyphIndex);
+  // Whether aAsk answers true for a glyph the components of the pending
+  // master reach: each glyph they name is asked, and one whose master is
+  // pending too is looked through to the glyphs of its own components,
+  // without making any master. A pending glyph met again on the way answers
+  // aCycleAnswer. False when the master was made or holds paths alone.
+  bool AnyPendingMember(const std::function<bool(TGlyphContainer&)>& aAsk, bool aCycleAnswer) const;
   // A glyph read from a font may leave its default master to be made from
   // record aIndex of aMasters when its layers are first asked for; set
   // before the layer list is made, on the reading thread, once the record
@@ -400,7 +407,8 @@ private:
   std::span<TGlyphAccess* const> RecordComponentGlyphs() const;
   TGlyphLayers* PendingLayersForMemberChanges();
   // The main outline if the layer list was made: for the questions about
-  // components, which a pending master (paths alone) answers with none.
+  // components, which a pending master answers from its record
+  // (PendingComponentGlyphs) without making it.
   TOutlineBase* MainOutlineIfMade() const;
 
   TLazyPart<TGlyphLayers> fLayers;

@@ -48,32 +48,6 @@ void SeekInside(TStream& aStream, int64_t aPosition) {
   aStream.SetPosition(aPosition);
 }
 
-// Whether a component of aGlyph's pending master has a glyph whose layer of
-// aMaster is marked to lose its hinting, or has such a member: a pending
-// glyph is looked through (aPath holds those on the way, met again they
-// mark nothing, as the layers' own walk finds).
-bool PendingMembersMarked(const TGlyphContainer& aGlyph, const TFontMaster* aMaster,
-                          std::vector<const TGlyphAccess*>& aPath) {
-  for (const TGlyphAccess* member : aGlyph.PendingComponentGlyphs()) {
-    const auto* glyph = static_cast<const TGlyphContainer*>(member);
-    if (!glyph) continue;
-    if (glyph->MasterPending()) {
-      if (std::find(aPath.begin(), aPath.end(), glyph) != aPath.end()) continue;
-      aPath.push_back(glyph);
-      const bool marked = PendingMembersMarked(*glyph, aMaster, aPath);
-      aPath.pop_back();
-      if (marked) return true;
-      continue;
-    }
-    const TGlyphLayers* layers = glyph->LayersIfMade();
-    const TGlyphLayerMaster* layer = layers ? layers->FindByMaster(aMaster) : nullptr;
-    if (layer && (layer->States().Contains(TLayerState::lsRemoveHinting) ||
-                  layer->States().Contains(TLayerState::lsHasMemberRemoveHinting)))
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 TSelectionTarget TTrueTypeFontManager::ResolveGlyphTarget(TGlyphContainer& aGlyph, const TActionBase& aAction) {
@@ -100,10 +74,18 @@ void TTrueTypeFontManager::WriteHintingBlock(TStream& aStream) {
     TGlyphLayers* layers = font.Items(g)->LayersIfMade();
     for (int32_t l = 0; layers && l < layers->Count(); ++l) (*layers)[l].SetHasMemberRemoveHinting();
   }
+  // A member marked, or with such a member itself, marks the glyph; a
+  // pending glyph met again on the way marks nothing, as the layers' own
+  // walk finds.
   const TFontMaster* master = font.FontMasters().DefaultMaster();
-  std::vector<const TGlyphAccess*> path;
+  const auto marked = [master](TGlyphContainer& aMember) {
+    const TGlyphLayers* layers = aMember.LayersIfMade();
+    const TGlyphLayerMaster* layer = layers ? layers->FindByMaster(master) : nullptr;
+    return layer && (layer->States().Contains(TLayerState::lsRemoveHinting) ||
+                     layer->States().Contains(TLayerState::lsHasMemberRemoveHinting));
+  };
   for (int32_t g = 0; g < font.Count(); ++g)
-    if (PendingMembersMarked(*font.Items(g), master, path)) {
+    if (font.Items(g)->AnyPendingMember(marked, false)) {
       TGlyphLayers& layers = font.Items(g)->Layers();
       for (int32_t l = 0; l < layers.Count(); ++l) layers[l].SetHasMemberRemoveHinting();
     }
