@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "fontdata/glyphnames.h"
 #include "fontdata/streamprimitives.h"
 #include "fontdata/tagsettings.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
 #include "foundation/unicodedata.h"
@@ -55,6 +57,10 @@ TGlyphLayers& TGlyphContainer::MakeLayers() const {
   // a pending master is in the list before the list is published.
   const std::lock_guard<std::mutex> lock(AddressLock(this));
   return fLayers.Need([this] {
+    // A master made from a record lasts as long as the glyph, as the read's
+    // own do, and comes from bulk memory as theirs did.
+    std::optional<TBulkMemoryScope> bulk;
+    if (fPendingMasters) bulk.emplace();
     auto layers = std::make_unique<TGlyphLayers>(const_cast<TGlyphContainer*>(this));
     if (fPendingMasters) fPendingMasters->Make(*layers, fPendingIndex);
     return layers;
@@ -66,6 +72,14 @@ void TGlyphContainer::SetPendingMaster(std::shared_ptr<TPendingMasters> aMasters
   fPendingMasters = std::move(aMasters);
   fPendingIndex = aIndex;
   fPendingComponents = fPendingMasters && (*fPendingMasters)[aIndex].Facts.Components > 0;
+}
+
+void TGlyphContainer::ReleaseMasterRecord() {
+  if (!fPendingMasters || !fLayers.Get()) return;
+  fPendingMasters.reset();
+  fPendingIndex = -1;
+  fPendingComponents = false;
+  fMasterRecordReleased = true;
 }
 
 const TPendingMaster* TGlyphContainer::PendingMaster() const {

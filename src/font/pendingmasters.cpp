@@ -1,6 +1,12 @@
 #include "font/pendingmasters.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -11,7 +17,26 @@ namespace {
 
 std::atomic<int64_t> gMadeCount{0};
 
+static_assert(std::is_trivially_destructible_v<TPendingMaster>, "the records' pages are unmapped without destructors");
+
 }  // namespace
+
+TPendingMasters::TPendingMasters(std::shared_ptr<const TOutlineSource> aSource, TFontMaster* aMaster, size_t aCount,
+                                 const uint8_t* aInstructionBytes)
+    : fSource(std::move(aSource)), fMaster(aMaster), fInstructionBytes(aInstructionBytes) {
+  if (aCount == 0) return;
+  if (aCount > std::numeric_limits<size_t>::max() / sizeof(TPendingMaster)) throw std::bad_alloc();
+  const size_t bytes = aCount * sizeof(TPendingMaster);
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) throw std::bad_alloc();
+  fItems = static_cast<TPendingMaster*>(pages);
+  fBytes = bytes;
+  std::uninitialized_value_construct_n(fItems, aCount);
+}
+
+TPendingMasters::~TPendingMasters() {
+  if (fItems) munmap(fItems, fBytes);
+}
 
 void TPendingMasters::Make(TGlyphLayers& aLayers, int32_t aIndex) const {
   const TPendingMaster& record = (*this)[aIndex];

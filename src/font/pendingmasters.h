@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "outline/outlinebase.h"
 
@@ -51,8 +50,8 @@ class TPendingMasters {
 public:
   // aInstructionBytes (held by aSource) hold the records' instructions.
   TPendingMasters(std::shared_ptr<const TOutlineSource> aSource, TFontMaster* aMaster, size_t aCount,
-                  const uint8_t* aInstructionBytes = nullptr)
-      : fSource(std::move(aSource)), fMaster(aMaster), fInstructionBytes(aInstructionBytes), fItems(aCount) {}
+                  const uint8_t* aInstructionBytes = nullptr);
+  ~TPendingMasters();
   TPendingMasters(const TPendingMasters&) = delete;
   TPendingMasters& operator=(const TPendingMasters&) = delete;
 
@@ -78,7 +77,11 @@ private:
   std::shared_ptr<const TOutlineSource> fSource;
   TFontMaster* fMaster;
   const uint8_t* fInstructionBytes;
-  std::vector<TPendingMaster> fItems;
+  // The records (13 MB for a font of 65,535 glyphs) lie in pages of their
+  // own, which go back to the system when the records go: in the heap they
+  // would leave a hole the outlines read next do not fill.
+  TPendingMaster* fItems = nullptr;
+  size_t fBytes = 0;
 };
 
 }  // namespace vf

@@ -124,6 +124,10 @@ void TOpenTypeExporter::PrepareWorkingCopy() {
   if (fFontContainer == &fFontContainerOrg) RaiseError("The font was given up to an earlier export.");
   fSourceGlyphCount = fFontContainerOrg.Count();
   ReadPendingOutlines(fFontContainerOrg);
+  // A font given up is the export's alone: the records its masters were
+  // made from go, and with them their hold on the font file's outlines.
+  if (fSource == TExportSource::esGivenUp)
+    for (int i = 0; i < fFontContainerOrg.Count(); ++i) fFontContainerOrg[i]->ReleaseMasterRecord();
   if (fSource == TExportSource::esGivenUp && fNumberOfExports == 1) {
     // No later file needs the font as it was: the model is prepared in it.
     fWorkingCopy.reset();
