@@ -70,8 +70,10 @@ public:
   // Gives aLayers (a new, empty list) the master layer of record aIndex.
   // Takes no lock: the caller holds the glyph's.
   void Make(TGlyphLayers& aLayers, int32_t aIndex) const;
-  // How many master layers were made from records in this process.
+  // How many master layers were made from records in this process, and how
+  // many sets of records are alive in it.
   static int64_t MadeCount();
+  static int64_t LiveCount();
 
 private:
   std::shared_ptr<const TOutlineSource> fSource;
