@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "fontdata/glyphnames.h"
 #include "fontdata/streamprimitives.h"
 #include "fontdata/tagsettings.h"
-#include "foundation/bulkmemory.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
 #include "foundation/unicodedata.h"
@@ -57,10 +55,6 @@ TGlyphLayers& TGlyphContainer::MakeLayers() const {
   // a pending master is in the list before the list is published.
   const std::lock_guard<std::mutex> lock(AddressLock(this));
   return fLayers.Need([this] {
-    // A master made from a record lasts as long as the glyph, as the read's
-    // own do, and comes from bulk memory as theirs did.
-    std::optional<TBulkMemoryScope> bulk;
-    if (fPendingMasters) bulk.emplace();
     auto layers = std::make_unique<TGlyphLayers>(const_cast<TGlyphContainer*>(this));
     if (fPendingMasters) fPendingMasters->Make(*layers, fPendingIndex);
     return layers;
