@@ -28,7 +28,7 @@ TPendingMasters::TPendingMasters(std::shared_ptr<const TOutlineSource> aSource, 
   if (aCount > 0) {
     if (aCount > std::numeric_limits<size_t>::max() / sizeof(TPendingMaster)) throw std::bad_alloc();
     const size_t bytes = aCount * sizeof(TPendingMaster);
-    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (pages == MAP_FAILED) throw std::bad_alloc();
     fItems = static_cast<TPendingMaster*>(pages);
     fBytes = bytes;

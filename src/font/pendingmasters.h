@@ -81,7 +81,8 @@ private:
   const uint8_t* fInstructionBytes;
   // The records (13 MB for a font of 65,535 glyphs) lie in pages of their
   // own, which go back to the system when the records go: in the heap they
-  // would leave a hole the outlines read next do not fill.
+  // would leave a hole the outlines read next do not fill. Every record is
+  // written at once, so the pages are mapped in with the call.
   TPendingMaster* fItems = nullptr;
   size_t fBytes = 0;
 };
