@@ -68,6 +68,14 @@ void TGlyphContainer::SetPendingMaster(std::shared_ptr<TPendingMasters> aMasters
   fPendingComponents = fPendingMasters && (*fPendingMasters)[aIndex].Facts.Components > 0;
 }
 
+void TGlyphContainer::ReleaseMasterRecord() {
+  if (!fPendingMasters || !fLayers.Get()) return;
+  fPendingMasters.reset();
+  fPendingIndex = -1;
+  fPendingComponents = false;
+  fMasterRecordReleased = true;
+}
+
 const TPendingMaster* TGlyphContainer::PendingMaster() const {
   return MasterPending() ? &(*fPendingMasters)[fPendingIndex] : nullptr;
 }

@@ -123,7 +123,13 @@ public:
   bool MasterPending() const { return fPendingMasters && !fLayers.Get(); }
   // Whether the default master is or was made from such a record (rather
   // than by the reader itself).
-  bool HasMasterRecord() const { return fPendingMasters != nullptr; }
+  bool HasMasterRecord() const { return fPendingMasters != nullptr || fMasterRecordReleased; }
+  // Lets go of the record once the master was made from it; the records of
+  // a read go when every glyph given one has let go (and with them their
+  // hold on the read's source). The glyph answers as its made master does,
+  // as before. Only on the thread that changes the font, while no other
+  // thread asks the glyph or its components anything.
+  void ReleaseMasterRecord();
   // The record while the master is pending, else nullptr; the reader that
   // set it may still change it before anything else asks.
   const TPendingMaster* PendingMaster() const;
@@ -416,6 +422,7 @@ private:
   int32_t fPendingIndex = -1;
   // The record holds components (asked of every glyph by the walks).
   bool fPendingComponents = false;
+  bool fMasterRecordReleased = false;
   TLazyPart<TAnchorSelection> fAnchorSelection;
   TLazyPart<TColorGlyphs> fColorGlyphs;
   TFontContainer* fFontContainer;

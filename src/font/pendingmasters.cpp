@@ -1,6 +1,12 @@
 #include "font/pendingmasters.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -10,8 +16,31 @@ namespace vf {
 namespace {
 
 std::atomic<int64_t> gMadeCount{0};
+std::atomic<int64_t> gLiveCount{0};
+
+static_assert(std::is_trivially_destructible_v<TPendingMaster>, "the records' pages are unmapped without destructors");
 
 }  // namespace
+
+TPendingMasters::TPendingMasters(std::shared_ptr<const TOutlineSource> aSource, TFontMaster* aMaster, size_t aCount,
+                                 const uint8_t* aInstructionBytes)
+    : fSource(std::move(aSource)), fMaster(aMaster), fInstructionBytes(aInstructionBytes) {
+  if (aCount > 0) {
+    if (aCount > std::numeric_limits<size_t>::max() / sizeof(TPendingMaster)) throw std::bad_alloc();
+    const size_t bytes = aCount * sizeof(TPendingMaster);
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    fItems = static_cast<TPendingMaster*>(pages);
+    fBytes = bytes;
+    std::uninitialized_value_construct_n(fItems, aCount);
+  }
+  gLiveCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+TPendingMasters::~TPendingMasters() {
+  if (fItems) munmap(fItems, fBytes);
+  gLiveCount.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void TPendingMasters::Make(TGlyphLayers& aLayers, int32_t aIndex) const {
   const TPendingMaster& record = (*this)[aIndex];
@@ -46,5 +75,6 @@ void TPendingMasters::Make(TGlyphLayers& aLayers, int32_t aIndex) const {
 }
 
 int64_t TPendingMasters::MadeCount() { return gMadeCount.load(std::memory_order_relaxed); }
+int64_t TPendingMasters::LiveCount() { return gLiveCount.load(std::memory_order_relaxed); }
 
 }  // namespace vf

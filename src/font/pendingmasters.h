@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "outline/outlinebase.h"
 
@@ -51,8 +50,8 @@ class TPendingMasters {
 public:
   // aInstructionBytes (held by aSource) hold the records' instructions.
   TPendingMasters(std::shared_ptr<const TOutlineSource> aSource, TFontMaster* aMaster, size_t aCount,
-                  const uint8_t* aInstructionBytes = nullptr)
-      : fSource(std::move(aSource)), fMaster(aMaster), fInstructionBytes(aInstructionBytes), fItems(aCount) {}
+                  const uint8_t* aInstructionBytes = nullptr);
+  ~TPendingMasters();
   TPendingMasters(const TPendingMasters&) = delete;
   TPendingMasters& operator=(const TPendingMasters&) = delete;
 
@@ -71,14 +70,21 @@ public:
   // Gives aLayers (a new, empty list) the master layer of record aIndex.
   // Takes no lock: the caller holds the glyph's.
   void Make(TGlyphLayers& aLayers, int32_t aIndex) const;
-  // How many master layers were made from records in this process.
+  // How many master layers were made from records in this process, and how
+  // many sets of records are alive in it.
   static int64_t MadeCount();
+  static int64_t LiveCount();
 
 private:
   std::shared_ptr<const TOutlineSource> fSource;
   TFontMaster* fMaster;
   const uint8_t* fInstructionBytes;
-  std::vector<TPendingMaster> fItems;
+  // The records (13 MB for a font of 65,535 glyphs) lie in pages of their
+  // own, which go back to the system when the records go: in the heap they
+  // would leave a hole the outlines read next do not fill. Every record is
+  // written at once, so the pages are mapped in with the call.
+  TPendingMaster* fItems = nullptr;
+  size_t fBytes = 0;
 };
 
 }  // namespace vf

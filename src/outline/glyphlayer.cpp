@@ -185,19 +185,25 @@ void TBaseGlyphLayer::AddMissingGlyphOutlines(double aWidth, double aHeight, dou
   Metrics().InitSB(aBearings, aBearings);
 }
 
+void TBaseGlyphLayer::ClearElementSelectionIfMade() {
+  // The export decomposes every layer: a selection not made yet is empty
+  // and is not made only to be cleared.
+  if (TGlyphLayerSelection* selection = SelectionIfMade()) selection->ClearElementSelection();
+}
+
 void TBaseGlyphLayer::Decompose(const TElementIndexSelection& aSelectionIn, TElementIndexSelection& aSelectionOut) {
   Outline().Decompose(aSelectionIn, aSelectionOut);
-  GetSelection().ClearElementSelection();
+  ClearElementSelectionIfMade();
 }
 
 void TBaseGlyphLayer::Decompose() {
   Outline().Decompose();
-  GetSelection().ClearElementSelection();
+  ClearElementSelectionIfMade();
 }
 
 void TBaseGlyphLayer::DecomposeHybrids() {
   Outline().DecomposeHybrids();
-  GetSelection().ClearElementSelection();
+  ClearElementSelectionIfMade();
 }
 
 void TBaseGlyphLayer::ProcessHorDiff() {
@@ -210,7 +216,7 @@ std::string TBaseGlyphLayer::OutlineTypeString() const { return GlyphTypeToStrin
 
 void TBaseGlyphLayer::ProcessElementsOutOfBounds() {
   Outline().ProcessElementsOutOfBounds();
-  GetSelection().ClearElementSelection();
+  ClearElementSelectionIfMade();
 }
 
 namespace {
@@ -730,6 +736,12 @@ TGlyphLayerSelection& TGlyphLayerMaster::GetSelection() {
   return OwnSelection();
 }
 
+TGlyphLayerSelection* TGlyphLayerMaster::SelectionIfMade() const {
+  if (fOwner->CompatibleLayers())
+    if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelectionIfMade();
+  return OwnSelectionIfMade();
+}
+
 void TGlyphLayerMaster::ClearShownSelection() {
   ClearOwnSelection();
   if (TGlyphLayerMaster* main = fOwner ? fOwner->DefaultMaster() : nullptr; main && main != this)
@@ -749,6 +761,11 @@ void TGlyphLayerIntermediate::SelectionChanged() {
 TGlyphLayerSelection& TGlyphLayerIntermediate::GetSelection() {
   if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelection();
   return OwnSelection();
+}
+
+TGlyphLayerSelection* TGlyphLayerIntermediate::SelectionIfMade() const {
+  if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelectionIfMade();
+  return OwnSelectionIfMade();
 }
 
 }  // namespace vf

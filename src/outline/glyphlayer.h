@@ -122,6 +122,9 @@ public:
   virtual void MarkOutlineChanged() = 0;
   virtual void SelectionChanged() = 0;
   virtual TGlyphLayerSelection& GetSelection() = 0;
+  // The selection GetSelection answers when it was made, else nullptr (a
+  // selection not made yet is empty); makes none.
+  virtual TGlyphLayerSelection* SelectionIfMade() const = 0;
   virtual void SaveToUniversalStream(TStream& aStream);
 
   TGlyphLayers* Owner() const { return fOwner; }
@@ -137,6 +140,7 @@ public:
   TOutlineIssues& Issues();
   TGlyphLayerSelection& Selection() { return GetSelection(); }
   TGlyphLayerSelection& OwnSelection();
+  TGlyphLayerSelection* OwnSelectionIfMade() const { return fSelection.Get(); }
   // Clears the selection the layer shows without working out whether the
   // glyph's masters are compatible (their layers then share the default
   // master's selection): a master's layer clears its own and the default
@@ -289,6 +293,7 @@ protected:
   // The tag as saved: the layer's own, or an untouched one while it has none.
   void SaveTagToStream(TStream& aStream);
   void InvalidateAllSelectionBoxes();
+  void ClearElementSelectionIfMade();
 
   TGlyphLayers* fOwner;
   std::unique_ptr<TOutlineData> fMain;
@@ -359,6 +364,7 @@ public:
   void MarkOutlineChanged() override;
   void SelectionChanged() override;
   TGlyphLayerSelection& GetSelection() override;
+  TGlyphLayerSelection* SelectionIfMade() const override;
   void ClearShownSelection() override;
 
 private:
@@ -376,6 +382,7 @@ public:
   void MarkOutlineChanged() override {}
   void SelectionChanged() override;
   TGlyphLayerSelection& GetSelection() override;
+  TGlyphLayerSelection* SelectionIfMade() const override;
 
 private:
   std::shared_ptr<TBaseLayer> fLayer;

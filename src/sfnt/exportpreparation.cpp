@@ -17,6 +17,7 @@
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namingtable.h"
 #include "foundation/appsettings.h"
+#include "foundation/bulkmemory.h"
 #include "foundation/parallel.h"
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
@@ -104,11 +105,16 @@ void TOpenTypeExporter::BuildVariableFontList() {
 
 // Outlines not yet read from the font file are read on all cores at once:
 // the working copy and every pass after it read them all, one at a time.
+// The masters left to first use are made before, in a row: they last as
+// long as the font, so they come from bulk memory, as the read's own do.
 void ReadPendingOutlines(TFontContainer& aFont) {
   std::vector<const TOutlineBase*> pending;
-  for (int i = 0; i < aFont.Count(); ++i) {
-    const TGlyphLayerMaster* layer = aFont[i]->Layers().DefaultMaster();
-    if (layer && layer->Outline().IsPending()) pending.push_back(&layer->Outline());
+  {
+    const TBulkMemoryScope bulk;
+    for (int i = 0; i < aFont.Count(); ++i) {
+      const TGlyphLayerMaster* layer = aFont[i]->Layers().DefaultMaster();
+      if (layer && layer->Outline().IsPending()) pending.push_back(&layer->Outline());
+    }
   }
   ParallelFor(pending.size(), [&](size_t i) { pending[i]->EnsureBuilt(); }, kOutlineGlyphsPerThread);
 }
@@ -124,6 +130,10 @@ void TOpenTypeExporter::PrepareWorkingCopy() {
   if (fFontContainer == &fFontContainerOrg) RaiseError("The font was given up to an earlier export.");
   fSourceGlyphCount = fFontContainerOrg.Count();
   ReadPendingOutlines(fFontContainerOrg);
+  // A font given up is the export's alone: the records its masters were
+  // made from go, and with them their hold on the font file's outlines.
+  if (fSource == TExportSource::esGivenUp)
+    for (int i = 0; i < fFontContainerOrg.Count(); ++i) fFontContainerOrg[i]->ReleaseMasterRecord();
   if (fSource == TExportSource::esGivenUp && fNumberOfExports == 1) {
     // No later file needs the font as it was: the model is prepared in it.
     fWorkingCopy.reset();

@@ -19,6 +19,8 @@
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
 #include "pendingoutlines.h"
 #include "support/peers.h"
@@ -166,6 +168,77 @@ TEST_P(LazyMasters, ConcurrentFirstUseMakesEachMasterOnce) {
     }
   }
   EXPECT_EQ(widths.load(), 8 * expected);
+}
+
+// A glyph lets go of its record once its master was made (here on another
+// thread): it answers as the master the eager read made, a second first use
+// (from a third thread) makes nothing and finds the same master, and the
+// records go when the last glyph given one lets go.
+TEST_P(LazyMasters, ARecordLetGoAnswersAsTheMadeMaster) {
+  const int64_t liveBefore = TPendingMasters::LiveCount();
+  TFontContainer lazy, eager;
+  Import(lazy, fPath, GetParam().Member, true);
+  Import(eager, fPath, GetParam().Member, false);
+  ASSERT_GT(TPendingMasters::LiveCount(), liveBefore);
+  const size_t count = static_cast<size_t>(lazy.Count());
+  std::vector<char> pending(count);
+  for (size_t g = 0; g < count; ++g) pending[g] = lazy[static_cast<int>(g)]->MasterPending();
+  std::vector<const TGlyphLayers*> made(count);
+  std::thread([&] {
+    for (size_t g = 0; g < count; ++g) made[g] = &lazy[static_cast<int>(g)]->Layers();
+  }).join();
+  for (int g = 0; g < lazy.Count(); ++g) lazy[g]->ReleaseMasterRecord();
+  EXPECT_EQ(TPendingMasters::LiveCount(), liveBefore) << "records outlived their glyphs' masters";
+  const int64_t madeBefore = TPendingMasters::MadeCount();
+  std::vector<const TGlyphLayers*> again(count);
+  std::thread([&] {
+    for (size_t g = 0; g < count; ++g) again[g] = &lazy[static_cast<int>(g)]->Layers();
+  }).join();
+  EXPECT_EQ(TPendingMasters::MadeCount(), madeBefore);
+  EXPECT_EQ(again, made);
+
+  int compared = 0;
+  for (int g = 0; g < lazy.Count(); g += GetParam().Step) {
+    if (!pending[static_cast<size_t>(g)]) continue;
+    SCOPED_TRACE(g);
+    TGlyphContainer& glyph = *lazy[g];
+    EXPECT_FALSE(glyph.MasterPending());
+    EXPECT_TRUE(glyph.HasMasterRecord());
+    EXPECT_EQ(glyph.PendingMaster(), nullptr);
+    EXPECT_TRUE(glyph.PendingComponentGlyphs().empty());
+    std::vector<TGlyphAccess*> members;
+    eager[g]->Layers().DefaultMaster()->Outline().ComponentGlyphs(members);
+    for (TGlyphAccess* member : members)
+      EXPECT_EQ(glyph.UsesGlyph(member->GetGlyphIndex()), eager[g]->UsesGlyph(member->GetGlyphIndex()));
+    EXPECT_EQ(glyph.HasGlyphMembers(), eager[g]->HasGlyphMembers());
+    EXPECT_EQ(glyph.ComponentStates(), eager[g]->ComponentStates());
+    EXPECT_EQ(glyph.ToFormula(), eager[g]->ToFormula());
+    EXPECT_EQ(StreamForms(glyph), StreamForms(*eager[g]));
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// A font given up to the export lets its records go once its outlines were
+// read, and writes the file the font read with every master made writes.
+TEST(LazyMasterExport, AGivenUpFontLetsItsRecordsGo) {
+  for (const char* path : {"opentype/cantarell/Cantarell-Regular.otf", "truetype/dejavu/DejaVuSans.ttf"}) {
+    SCOPED_TRACE(path);
+    const std::string file = SystemFont(path);
+    ASSERT_FALSE(file.empty()) << path << " is not installed";
+    const int64_t liveBefore = TPendingMasters::LiveCount();
+    TFontContainer lazy, eager;
+    Import(lazy, file, 0, true);
+    Import(eager, file, 0, false);
+    ASSERT_GT(TPendingMasters::LiveCount(), liveBefore);
+    TCustomTTFExportOptions options;
+    options.ExportAsCFF = std::string(path).ends_with(".otf");
+    TMemoryStream given, copied;
+    TOpenTypeExporter(lazy, options, nullptr, TExportSource::esGivenUp).ExportToStream(given);
+    EXPECT_EQ(TPendingMasters::LiveCount(), liveBefore);
+    TOpenTypeExporter(eager, options, nullptr, TExportSource::esCopy).ExportToStream(copied);
+    EXPECT_TRUE(given.Bytes() == copied.Bytes());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, LazyMasters, testing::ValuesIn(kLazyFonts),
