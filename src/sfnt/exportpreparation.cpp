@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "font/charactercontainer.h"
@@ -21,6 +22,7 @@
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
+#include "layout/glyphclass.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 #include "outline/glyphlayer.h"
@@ -303,6 +305,157 @@ void TOpenTypeExporter::PrepareModel() {
   Progress(9);
 }
 
+namespace {
+
+// A glyph that stays used whatever else the removal takes: exported and
+// mapped to a code point, or named by a variation sequence (both hold for as
+// long as the glyph is there). Glyph 0 also stays as an unmapped .notdef.
+bool StaysUsed(const TGlyphContainer& aGlyph, bool aIncluded, bool aFirst) {
+  if (!aIncluded) return false;
+  if (aGlyph.Flags().Contains(TGlyphContainerFlag::gfUVS)) return true;
+  if (aGlyph.IsMapped()) {
+    for (int32_t cp : aGlyph.fCodepoints)
+      if (cp > 0) return true;
+    return false;
+  }
+  return aFirst && (aGlyph.fName == ".notdef" || aGlyph.fName.empty());
+}
+
+// The glyphs the components of every layer of aGlyph use (of a pending
+// master's record, without making it), repeats kept.
+void ComponentGlyphsOf(const TGlyphContainer& aGlyph, std::vector<TGlyphAccess*>& aGlyphs) {
+  aGlyphs.clear();
+  const std::span<TGlyphAccess* const> pending = aGlyph.PendingComponentGlyphs();
+  aGlyphs.assign(pending.begin(), pending.end());
+  const TGlyphLayers* layers = aGlyph.LayersIfMade();
+  std::vector<TGlyphAccess*> own;
+  for (int32_t l = 0; layers && l < layers->Count(); ++l) {
+    const TOutlineBase& outline = (*layers)[l].Outline();
+    if (!outline.HasComposites()) continue;
+    outline.ComponentGlyphs(own);
+    aGlyphs.insert(aGlyphs.end(), own.begin(), own.end());
+  }
+}
+
+// Adds to aMarked, the glyphs one round of the removal takes, the glyphs
+// that the rounds after it would take for that alone: a glyph used only as
+// a component, all of whose users are taken now, takes none of the rounds'
+// other turns (no layout class holds it, it is no colour glyph and no
+// colour layer, not mapped, not glyph 0), and whose own components are
+// taken now too or stay used whatever is taken. Such a glyph is never
+// decomposed into a glyph that stays, and taking it early changes nothing
+// the later rounds see but the composite flags of glyphs that stay used
+// anyway: a chain of components goes in one round instead of one round per
+// link. Groups of such glyphs joined by components where one glyph fails the
+// test are left to the later rounds whole. Needs current glyph indexes.
+void AddFollowingRemovals(TFontContainer& aFont, const std::vector<uint8_t>& aIncluded, std::vector<int>& aMarked) {
+  const size_t count = static_cast<size_t>(aFont.Count());
+  std::vector<uint8_t> marked(count, 0);
+  bool users = false;
+  for (int index : aMarked) {
+    marked[static_cast<size_t>(index)] = 1;
+    users = users || aFont[index]->HasGlyphMembers();
+  }
+  // Without a marked glyph of components no glyph loses a user; glyph 0
+  // must stay for glyph indexes to mean the same in the rounds after.
+  if (!users || marked[0] || !StaysUsed(*aFont[0], aIncluded[0], true)) return;
+
+  // The component edges of every glyph, gathered on all cores; an edge to a
+  // glyph outside the font is -1.
+  std::vector<std::vector<int>> uses(count);
+  ParallelFor(count, [&](size_t i) {
+    const TGlyphContainer& glyph = *aFont[static_cast<int>(i)];
+    std::vector<TGlyphAccess*> glyphs;
+    ComponentGlyphsOf(glyph, glyphs);
+    for (TGlyphAccess* g : glyphs) {
+      if (!g) continue;
+      const int used = g->GetGlyphIndex();
+      uses[i].push_back(aFont.ValidGlyphId(used) && aFont[used] == g ? used : -1);
+    }
+  }, kGlyphsPerThread);
+  std::vector<uint8_t> inClass(count, 0);
+  const auto classGlyphs = [&](const TGlyphClass& aClass) {
+    for (const TGlyphContainer* g : aClass.fGlyphs)
+      if (g && aFont.ValidGlyphId(g->fGlyphIndex) && aFont[g->fGlyphIndex] == g) inClass[static_cast<size_t>(g->fGlyphIndex)] = 1;
+  };
+  TGlyphClassList& classes = aFont.GetFeatureSet().GlyphClasses();
+  for (const auto& c : classes.Items()) classGlyphs(*c);
+  if (classes.Class0()) classGlyphs(*classes.Class0());
+
+  // Users not taken yet, per glyph; a glyph with a component outside the font
+  // is no candidate.
+  std::vector<int> waiting(count, 0);
+  std::vector<uint8_t> candidate(count, 0);
+  for (size_t i = 1; i < count; ++i) {
+    const TGlyphContainer& glyph = *aFont[static_cast<int>(i)];
+    const TGlyphContainerFlags flags = glyph.Flags();
+    candidate[i] = !marked[i] && aIncluded[i] && !glyph.IsMapped() && !inClass[i] && !glyph.HasColor() &&
+                   !flags.Contains(TGlyphContainerFlag::gfOTLFGSUB) &&
+                   !flags.Contains(TGlyphContainerFlag::gfIsColorGlyphMember) &&
+                   !flags.Contains(TGlyphContainerFlag::gfUVS);
+  }
+  for (size_t i = 0; i < count; ++i)
+    for (int used : uses[i]) {
+      if (used < 0)
+        candidate[i] = 0;
+      else
+        ++waiting[static_cast<size_t>(used)];
+    }
+  // From the marked glyphs down their components: a candidate whose users
+  // are all taken is taken (tentatively, state 2).
+  std::vector<int> work(aMarked.begin(), aMarked.end());
+  std::vector<int> taken;
+  while (!work.empty()) {
+    const int user = work.back();
+    work.pop_back();
+    for (int used : uses[static_cast<size_t>(user)]) {
+      if (used < 0) continue;
+      const size_t u = static_cast<size_t>(used);
+      if (--waiting[u] == 0 && candidate[u] && !marked[u]) {
+        marked[u] = 2;
+        taken.push_back(used);
+        work.push_back(used);
+      }
+    }
+  }
+  if (taken.empty()) return;
+  // A taken glyph with a component that is neither taken nor stays used
+  // goes back, and with it every taken glyph joined to it by components
+  // (its taken components would keep a user, its taken users a component
+  // that stays for a while).
+  std::vector<std::vector<int>> usedBy(count);
+  for (int index : taken)
+    for (int used : uses[static_cast<size_t>(index)])
+      if (marked[static_cast<size_t>(used)] == 2) usedBy[static_cast<size_t>(used)].push_back(index);
+  for (int index : taken) {
+    if (marked[static_cast<size_t>(index)] != 2) continue;
+    bool keeps = true;
+    for (int used : uses[static_cast<size_t>(index)]) {
+      const size_t u = static_cast<size_t>(used);
+      if (!marked[u] && !StaysUsed(*aFont[used], aIncluded[u], used == 0)) keeps = false;
+    }
+    if (keeps) continue;
+    marked[static_cast<size_t>(index)] = 0;
+    work.assign(1, index);
+    while (!work.empty()) {
+      const size_t at = static_cast<size_t>(work.back());
+      work.pop_back();
+      const auto visit = [&](int aOther) {
+        if (marked[static_cast<size_t>(aOther)] != 2) return;
+        marked[static_cast<size_t>(aOther)] = 0;
+        work.push_back(aOther);
+      };
+      for (int used : uses[at]) visit(used);
+      for (int user : usedBy[at]) visit(user);
+    }
+  }
+  for (int index : taken)
+    if (marked[static_cast<size_t>(index)] == 2) aMarked.push_back(index);
+  std::sort(aMarked.begin(), aMarked.end());
+}
+
+}  // namespace
+
 void TOpenTypeExporter::RemoveExcludedGlyphs() {
   TFontContainer& font = *fFontContainer;
   const bool unused = AppSettings().FontExportExcludeUnusedGlyphs;
@@ -313,11 +466,14 @@ void TOpenTypeExporter::RemoveExcludedGlyphs() {
       font.UpdateIndexes();
       font.UpdateUsageFlags(false);
       std::vector<int> marked;
+      std::vector<uint8_t> included(static_cast<size_t>(font.Count()), 0);
       for (int i = 0; i < font.Count(); ++i) {
         TGlyphContainer& glyph = *font[i];
-        if (!IncludedGlyph(i) || (unused && !glyph.IsUsed())) marked.push_back(i);
+        included[static_cast<size_t>(i)] = IncludedGlyph(i);
+        if (!included[static_cast<size_t>(i)] || (unused && !glyph.IsUsed())) marked.push_back(i);
       }
       if (marked.empty()) return;
+      if (unused) AddFollowingRemovals(font, included, marked);
       DecomposeUsersOf(marked);
       for (int index : marked) font[index]->MarkForDeletion();
       font.RemoveDeletedGlyphsFromColor();
@@ -348,22 +504,55 @@ void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked) {
     }
     state[i] = 2;
   }, kGlyphsPerThread);
-  const std::function<bool(int)> uses = [&](int aIndex) -> bool {
-    uint8_t& s = state[static_cast<size_t>(aIndex)];
-    if (s != 0) return s == 1;
-    s = 3;
-    bool result = false;
-    if (TGlyphLayerMaster* layer = font[aIndex]->Layers().DefaultMaster()) {
-      const TOutlineElements& elements = layer->Outline().Elements();
-      for (int32_t e = 0; e < elements.Count() && !result; ++e)
-        if (const TOutlineComponent* c = elements[e]->AsComponent())
-          if (const TGlyphAccess* glyph = c->Component().fGlyph) {
-            const int used = glyph->GetGlyphIndex();
-            if (font.ValidGlyphId(used) && used != aIndex && uses(used)) result = true;
+  // The walk keeps its own stack of the glyphs being followed (a chain of
+  // components would take one call frame per link): each frame resumes at
+  // the element after the component it followed. The first component that
+  // leads to a marked glyph ends its glyph's walk, as the later ones are not
+  // asked.
+  struct TFrame {
+    int Index;
+    const TOutlineElements* Elements;
+    int32_t Next;
+  };
+  std::vector<TFrame> stack;
+  const auto uses = [&](int aRoot) -> bool {
+    if (state[static_cast<size_t>(aRoot)] != 0) return state[static_cast<size_t>(aRoot)] == 1;
+    const auto enter = [&](int aIndex) {
+      state[static_cast<size_t>(aIndex)] = 3;
+      TGlyphLayerMaster* layer = font[aIndex]->Layers().DefaultMaster();
+      stack.push_back({aIndex, layer ? &layer->Outline().Elements() : nullptr, 0});
+    };
+    enter(aRoot);
+    bool found = false;  // the glyph left last leads to a marked glyph
+    while (!stack.empty()) {
+      TFrame& frame = stack.back();
+      int follow = -1;
+      if (!found && frame.Elements)
+        for (; frame.Next < frame.Elements->Count(); ++frame.Next) {
+          const TOutlineComponent* c = (*frame.Elements)[frame.Next]->AsComponent();
+          const TGlyphAccess* glyph = c ? c->Component().fGlyph : nullptr;
+          if (!glyph) continue;
+          const int used = glyph->GetGlyphIndex();
+          if (!font.ValidGlyphId(used) || used == frame.Index) continue;
+          const uint8_t s = state[static_cast<size_t>(used)];
+          if (s == 1) {
+            found = true;
+            break;
           }
+          if (s == 0) {
+            follow = used;
+            ++frame.Next;
+            break;
+          }
+        }
+      if (follow >= 0) {
+        enter(follow);
+        continue;
+      }
+      state[static_cast<size_t>(frame.Index)] = found ? 1 : 2;
+      stack.pop_back();
     }
-    s = result ? 1 : 2;
-    return result;
+    return found;
   };
   std::vector<bool> isMarked(count, false);
   for (int index : aMarked) isMarked[static_cast<size_t>(index)] = true;
