@@ -1,0 +1,176 @@
+// The export's removal of glyphs left out and of glyphs nothing uses, on
+// small fonts made in memory: which glyphs a file keeps, which users of a
+// removed glyph are decomposed and into what, through chains, shared
+// components, cycles, colour layers, variation sequences and layout classes;
+// and a chain of components deeper than any real font.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "font/univarsequences.h"
+#include "foundation/stream.h"
+#include "layout/glyphclass.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/compositemember.h"
+#include "outline/glyphlayer.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
+
+namespace vf {
+namespace {
+
+// A font of .notdef and space and then the glyphs of aSpecs in order:
+// "name" a glyph of paths, "name=b+c" a composite of the glyphs named (which
+// may come later, the k-th moved by (100k, 10)); a leading '@' maps the glyph to a private-use code point,
+// a leading '!' leaves it out of every export.
+void MakeRemovalFont(TFontContainer& aFont, const std::vector<std::string>& aSpecs) {
+  aFont.Init(false, 8);
+  aFont.BeginUpdate();
+  std::vector<std::pair<int, std::string>> composites;
+  for (std::string spec : aSpecs) {
+    const bool mapped = spec[0] == '@', excluded = spec[0] == '!';
+    if (mapped || excluded) spec.erase(0, 1);
+    const size_t equals = spec.find('=');
+    TGlyphContainer* glyph = aFont.AddGlyph();
+    glyph->SetName(spec.substr(0, equals));
+    if (equals == std::string::npos)
+      aFont.ForceNotdefOutline(glyph);
+    else
+      composites.emplace_back(glyph->GlyphIndex(), spec);
+    if (mapped) aFont.AddCharacter(0xE000 + glyph->GlyphIndex(), glyph->GlyphIndex());
+    if (excluded) glyph->SetExportOptions({TGlyphExportOption::eoNone});
+  }
+  for (const auto& [index, definition] : composites) {
+    aFont.DoAddGlyphByDefinition(definition, index, false);
+    TOutlineElements& elements = aFont[index]->Layers().DefaultMaster()->Outline().Elements();
+    for (int32_t c = 0; c < elements.OutlineComponents().Count(); ++c)
+      elements.OutlineComponents()[c]->Move(100.0 * (c + 1), 10);
+  }
+  aFont.EndUpdate();
+}
+
+// The glyphs in order: a composite as its component glyphs and their
+// offsets, a glyph of paths as its contour count and ink box.
+std::string GlyphsOf(TFontContainer& aFont) {
+  std::string text;
+  for (int i = 0; i < aFont.Count(); ++i) {
+    TGlyphContainer& glyph = *aFont[i];
+    text += (text.empty() ? "" : " ") + glyph.Name();
+    TGlyphLayerMaster* layer = glyph.Layers().DefaultMaster();
+    if (!layer) continue;
+    TOutlineBase& outline = layer->Outline();
+    TOutlineElements& elements = outline.Elements();
+    if (elements.OutlineComponents().Count() > 0) {
+      std::string members;
+      for (int32_t c = 0; c < elements.OutlineComponents().Count(); ++c)
+      {
+        const TCompositeMember& member = *elements.OutlineComponents()[c];
+        members += (c ? "+" : "") + member.GlyphName() + "@" + std::to_string(std::lround(member.offsetX)) + "," +
+                   std::to_string(std::lround(member.offsetY));
+      }
+      text += "=" + members;
+    } else if (!elements.OutlineContours().empty()) {
+      const TDoubleRect& box = outline.BoundingBoxInk();
+      text += "#" + std::to_string(elements.OutlineContours().size()) + "[" +
+              std::to_string(std::lround(box.Left)) + "," + std::to_string(std::lround(box.Bottom)) + "," +
+              std::to_string(std::lround(box.Right)) + "," + std::to_string(std::lround(box.Top)) + "]";
+    }
+  }
+  return text;
+}
+
+// The working copy of an export of aFont to a TrueType file.
+void ExportCopy(TFontContainer& aFont, const std::function<void(TFontContainer&)>& aCheck) {
+  TCustomTTFExportOptions options;
+  options.ExportVar = TExportVar::evSingleInstance;
+  options.ColorFormat = TColorFormat::cfCOLR;
+  TOpenTypeExporter exporter(aFont, options, nullptr, TExportSource::esCopy);
+  TMemoryStream stream;
+  exporter.ExportToStream(stream);
+  aCheck(exporter.FontContainer());
+}
+
+struct TRemovalCase {
+  const char* Name;
+  std::vector<std::string> Specs;
+  // Colour layers, sequences or classes added after the glyphs.
+  std::function<void(TFontContainer&)> Extra;
+  // The glyphs after .notdef and space (GlyphsOf).
+  const char* Kept;
+};
+
+const std::string kFirst = ".notdef#2[180,1280,1204,0] space";
+
+int Index(TFontContainer& aFont, const char* aName) { return aFont.GlyphIndexByName(aName); }
+
+TEST(ExportRemoval, GlyphsKeptAndUsersDecomposedAsRoundByRound) {
+  const TRemovalCase cases[] = {
+      {"a chain over a mapped glyph", {"@a", "c1=a", "c2=c1", "c3=c2", "c4=c3"}, nullptr, "a#2[180,1434,1255,0]"},
+      {"a chain under a mapped glyph", {"@a", "c1=a", "c2=c1", "@top=c2"}, nullptr, "a#2[180,1434,1255,0] c1=a@100,10 c2=c1@100,10 top=c2@100,10"},
+      {"the foot of a chain under a mapped glyph left out", {"!low", "mid=low", "@top=mid"}, nullptr, "top#2[380,1454,1455,20]"},
+      {"a link of a chain left out",
+       {"@a", "c1=a", "c2=c1", "!c3=c2", "c4=c3", "@top=c4"}, nullptr, "a#2[180,1434,1255,0] top#2[680,1484,1755,50]"},
+      {"a glyph left out over a component a mapped glyph uses",
+       {"low", "mid=low", "!top=mid", "@k=low"}, nullptr, "low#2[180,1434,1255,0] k=low@100,10"},
+      {"a glyph left out over a chain whose foot is not mapped",
+       {"low", "mid=low", "!top=mid"}, nullptr, ""},
+      {"two links sharing a component", {"@s", "u1=s", "u2=s", "v=u1+u2"}, nullptr, "s#2[180,1434,1255,0]"},
+      {"two links sharing a component, one kept by a mapped glyph",
+       {"@s", "u1=s", "u2=s", "v=u1+u2", "@k=u2"}, nullptr, "s#2[180,1434,1255,0] u2=s@100,10 k=u2@100,10"},
+      {"a cycle and a chain over it", {"x=y", "y=x", "z=x", "w=z"}, nullptr, "x=y@100,10 y=x@100,10"},
+      {"a chain over a colour layer",
+       {"b", "c1=b", "c2=c1", "@col"}, [](TFontContainer& f) { f.AddColorLayer(Index(f, "col"), Index(f, "b"), 0); },
+       "b#2[180,1434,1255,0] col#2[180,1434,1255,0]"},
+      {"a chain over a variation sequence's glyph",
+       {"b", "c1=b", "c2=c1", "@base"},
+       [](TFontContainer& f) { f.UniVarSequences().AddSequence(0xE000 + Index(f, "base"), 0xFE00, f[Index(f, "b")]); },
+       "b#2[180,1434,1255,0] base#2[180,1434,1255,0]"},
+      {"a chain with a link in a layout class",
+       {"@a", "c1=a", "c2=c1", "c3=c2"},
+       [](TFontContainer& f) { f.GetFeatureSet().GlyphClasses().ForceByGlyph(f[Index(f, "c2")]); }, "a#2[180,1434,1255,0]"},
+      {"a chain with a link that has colour layers",
+       {"@a", "c1=a", "c2=c1", "c3=c2", "@p"},
+       [](TFontContainer& f) { f.AddColorLayer(Index(f, "c2"), Index(f, "p"), 0); }, "a#2[180,1434,1255,0] p#2[180,1434,1255,0]"},
+  };
+  for (const TRemovalCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFontContainer font;
+    MakeRemovalFont(font, c.Specs);
+    if (c.Extra) {
+      font.BeginUpdate();
+      c.Extra(font);
+      font.EndUpdate();
+    }
+    ExportCopy(font, [&](TFontContainer& aCopy) { EXPECT_EQ(GlyphsOf(aCopy), kFirst + (*c.Kept ? " " : "") + c.Kept); });
+  }
+}
+
+TEST(ExportRemoval, AChainOfTwentyThousandUnusedComposites) {
+  // Each link uses the one before as its only component, the first uses a
+  // mapped glyph: the whole chain goes, the mapped glyph stays.
+  constexpr int kDepth = 20000;
+  TFontContainer font;
+  MakeRemovalFont(font, {"@a"});
+  font.BeginUpdate();
+  TGlyphContainer* below = font[Index(font, "a")];
+  for (int i = 0; i < kDepth; ++i) {
+    TGlyphContainer* link = font.AddGlyph();
+    link->SetName("c" + std::to_string(i));
+    link->Layers().DefaultMaster()->Outline().Elements().AddComponent()->Component().SetGlyph(below);
+    below = link;
+  }
+  font.EndUpdate();
+  ASSERT_EQ(font.Count(), kDepth + 3);
+  ExportCopy(font, [&](TFontContainer& aCopy) { EXPECT_EQ(GlyphsOf(aCopy), kFirst + " a#2[180,1434,1255,0]"); });
+}
+
+}  // namespace
+}  // namespace vf
