@@ -376,7 +376,8 @@ void AddFollowingRemovals(TFontContainer& aFont, const std::vector<uint8_t>& aIn
   std::vector<uint8_t> inClass(count, 0);
   const auto classGlyphs = [&](const TGlyphClass& aClass) {
     for (const TGlyphContainer* g : aClass.fGlyphs)
-      if (g && aFont.ValidGlyphId(g->fGlyphIndex) && aFont[g->fGlyphIndex] == g) inClass[static_cast<size_t>(g->fGlyphIndex)] = 1;
+      if (g && aFont.ValidGlyphId(g->fGlyphIndex) && aFont[g->fGlyphIndex] == g)
+        inClass[static_cast<size_t>(g->fGlyphIndex)] = 1;
   };
   TGlyphClassList& classes = aFont.GetFeatureSet().GlyphClasses();
   for (const auto& c : classes.Items()) classGlyphs(*c);

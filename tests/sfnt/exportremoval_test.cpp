@@ -70,8 +70,7 @@ std::string GlyphsOf(TFontContainer& aFont) {
     TOutlineElements& elements = outline.Elements();
     if (elements.OutlineComponents().Count() > 0) {
       std::string members;
-      for (int32_t c = 0; c < elements.OutlineComponents().Count(); ++c)
-      {
+      for (int32_t c = 0; c < elements.OutlineComponents().Count(); ++c) {
         const TCompositeMember& member = *elements.OutlineComponents()[c];
         members += (c ? "+" : "") + member.GlyphName() + "@" + std::to_string(std::lround(member.offsetX)) + "," +
                    std::to_string(std::lround(member.offsetY));
@@ -79,9 +78,9 @@ std::string GlyphsOf(TFontContainer& aFont) {
       text += "=" + members;
     } else if (!elements.OutlineContours().empty()) {
       const TDoubleRect& box = outline.BoundingBoxInk();
-      text += "#" + std::to_string(elements.OutlineContours().size()) + "[" +
-              std::to_string(std::lround(box.Left)) + "," + std::to_string(std::lround(box.Bottom)) + "," +
-              std::to_string(std::lround(box.Right)) + "," + std::to_string(std::lround(box.Top)) + "]";
+      text += "#" + std::to_string(elements.OutlineContours().size()) + "[" + std::to_string(std::lround(box.Left)) +
+              "," + std::to_string(std::lround(box.Bottom)) + "," + std::to_string(std::lround(box.Right)) + "," +
+              std::to_string(std::lround(box.Top)) + "]";
     }
   }
   return text;
@@ -114,24 +113,40 @@ int Index(TFontContainer& aFont, const char* aName) { return aFont.GlyphIndexByN
 TEST(ExportRemoval, GlyphsKeptAndUsersDecomposedAsRoundByRound) {
   const TRemovalCase cases[] = {
       {"a chain over a mapped glyph", {"@a", "c1=a", "c2=c1", "c3=c2", "c4=c3"}, nullptr, "a#2[180,1434,1255,0]"},
-      {"a chain under a mapped glyph", {"@a", "c1=a", "c2=c1", "@top=c2"}, nullptr, "a#2[180,1434,1255,0] c1=a@100,10 c2=c1@100,10 top=c2@100,10"},
-      {"the foot of a chain under a mapped glyph left out", {"!low", "mid=low", "@top=mid"}, nullptr, "top#2[380,1454,1455,20]"},
+      {"a chain under a mapped glyph",
+       {"@a", "c1=a", "c2=c1", "@top=c2"},
+       nullptr,
+       "a#2[180,1434,1255,0] c1=a@100,10 c2=c1@100,10 top=c2@100,10"},
+      {"the foot of a chain under a mapped glyph left out",
+       {"!low", "mid=low", "@top=mid"},
+       nullptr,
+       "top#2[380,1454,1455,20]"},
       {"a link of a chain left out",
-       {"@a", "c1=a", "c2=c1", "!c3=c2", "c4=c3", "@top=c4"}, nullptr, "a#2[180,1434,1255,0] top#2[680,1484,1755,50]"},
+       {"@a", "c1=a", "c2=c1", "!c3=c2", "c4=c3", "@top=c4"},
+       nullptr,
+       "a#2[180,1434,1255,0] top#2[680,1484,1755,50]"},
       {"a glyph left out over a component a mapped glyph uses",
-       {"low", "mid=low", "!top=mid", "@k=low"}, nullptr, "low#2[180,1434,1255,0] k=low@100,10"},
-      {"a glyph left out over a chain whose foot is not mapped",
-       {"low", "mid=low", "!top=mid"}, nullptr, ""},
+       {"low", "mid=low", "!top=mid", "@k=low"},
+       nullptr,
+       "low#2[180,1434,1255,0] k=low@100,10"},
+      {"a glyph left out over a chain whose foot is not mapped", {"low", "mid=low", "!top=mid"}, nullptr, ""},
       {"two links sharing a component", {"@s", "u1=s", "u2=s", "v=u1+u2"}, nullptr, "s#2[180,1434,1255,0]"},
       {"two links sharing a component, one kept by a mapped glyph",
-       {"@s", "u1=s", "u2=s", "v=u1+u2", "@k=u2"}, nullptr, "s#2[180,1434,1255,0] u2=s@100,10 k=u2@100,10"},
+       {"@s", "u1=s", "u2=s", "v=u1+u2", "@k=u2"},
+       nullptr,
+       "s#2[180,1434,1255,0] u2=s@100,10 k=u2@100,10"},
       {"the foot of a chain in reverse glyph order left out",
-       {"@top=c3", "c3=c2", "c2=c1", "c1=low", "!low"}, nullptr, "top#2[580,1474,1655,40]"},
+       {"@top=c3", "c3=c2", "c2=c1", "c1=low", "!low"},
+       nullptr,
+       "top#2[580,1474,1655,40]"},
       {"the second component of a glyph leads to a glyph left out",
-       {"@u=p+q", "p=s", "q=r", "r=low", "s", "!low"}, nullptr, "u#4[380,1464,1655,20]"},
+       {"@u=p+q", "p=s", "q=r", "r=low", "s", "!low"},
+       nullptr,
+       "u#4[380,1464,1655,20]"},
       {"a cycle and a chain over it", {"x=y", "y=x", "z=x", "w=z"}, nullptr, "x=y@100,10 y=x@100,10"},
       {"a chain over a colour layer",
-       {"b", "c1=b", "c2=c1", "@col"}, [](TFontContainer& f) { f.AddColorLayer(Index(f, "col"), Index(f, "b"), 0); },
+       {"b", "c1=b", "c2=c1", "@col"},
+       [](TFontContainer& f) { f.AddColorLayer(Index(f, "col"), Index(f, "b"), 0); },
        "b#2[180,1434,1255,0] col#2[180,1434,1255,0]"},
       {"a chain over a variation sequence's glyph",
        {"b", "c1=b", "c2=c1", "@base"},
@@ -139,10 +154,12 @@ TEST(ExportRemoval, GlyphsKeptAndUsersDecomposedAsRoundByRound) {
        "b#2[180,1434,1255,0] base#2[180,1434,1255,0]"},
       {"a chain with a link in a layout class",
        {"@a", "c1=a", "c2=c1", "c3=c2"},
-       [](TFontContainer& f) { f.GetFeatureSet().GlyphClasses().ForceByGlyph(f[Index(f, "c2")]); }, "a#2[180,1434,1255,0]"},
+       [](TFontContainer& f) { f.GetFeatureSet().GlyphClasses().ForceByGlyph(f[Index(f, "c2")]); },
+       "a#2[180,1434,1255,0]"},
       {"a chain with a link that has colour layers",
        {"@a", "c1=a", "c2=c1", "c3=c2", "@p"},
-       [](TFontContainer& f) { f.AddColorLayer(Index(f, "c2"), Index(f, "p"), 0); }, "a#2[180,1434,1255,0] p#2[180,1434,1255,0]"},
+       [](TFontContainer& f) { f.AddColorLayer(Index(f, "c2"), Index(f, "p"), 0); },
+       "a#2[180,1434,1255,0] p#2[180,1434,1255,0]"},
   };
   for (const TRemovalCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -153,7 +170,8 @@ TEST(ExportRemoval, GlyphsKeptAndUsersDecomposedAsRoundByRound) {
       c.Extra(font);
       font.EndUpdate();
     }
-    ExportCopy(font, [&](TFontContainer& aCopy) { EXPECT_EQ(GlyphsOf(aCopy), kFirst + (*c.Kept ? " " : "") + c.Kept); });
+    ExportCopy(font,
+               [&](TFontContainer& aCopy) { EXPECT_EQ(GlyphsOf(aCopy), kFirst + (*c.Kept ? " " : "") + c.Kept); });
   }
 }
 
