@@ -322,33 +322,44 @@ bool StaysUsed(const TGlyphContainer& aGlyph, bool aIncluded, bool aFirst) {
 }
 
 // The glyphs the components of every layer of aGlyph use (of a pending
-// master's record, without making it), repeats kept.
-void ComponentGlyphsOf(const TGlyphContainer& aGlyph, std::vector<TGlyphAccess*>& aGlyphs) {
+// master's record, without making it), repeats kept; aMembers the first of
+// them that make glyphs composite members (the pending record's and the
+// main outline's).
+void ComponentGlyphsOf(const TGlyphContainer& aGlyph, std::vector<TGlyphAccess*>& aGlyphs, size_t& aMembers) {
   aGlyphs.clear();
   const std::span<TGlyphAccess* const> pending = aGlyph.PendingComponentGlyphs();
   aGlyphs.assign(pending.begin(), pending.end());
   const TGlyphLayers* layers = aGlyph.LayersIfMade();
+  const TOutlineBase* main = layers ? layers->MainOutline() : nullptr;
   std::vector<TGlyphAccess*> own;
+  if (main && main->HasComposites()) {
+    main->ComponentGlyphs(own);
+    aGlyphs.insert(aGlyphs.end(), own.begin(), own.end());
+  }
+  aMembers = aGlyphs.size();
   for (int32_t l = 0; layers && l < layers->Count(); ++l) {
     const TOutlineBase& outline = (*layers)[l].Outline();
-    if (!outline.HasComposites()) continue;
+    if (&outline == main || !outline.HasComposites()) continue;
     outline.ComponentGlyphs(own);
     aGlyphs.insert(aGlyphs.end(), own.begin(), own.end());
   }
 }
 
-// Adds to aMarked, the glyphs one round of the removal takes, the glyphs
-// that the rounds after it would take for that alone: a glyph used only as
-// a component, all of whose users are taken now, takes none of the rounds'
-// other turns (no layout class holds it, it is no colour glyph and no
-// colour layer, not mapped, not glyph 0), and whose own components are
-// taken now too or stay used whatever is taken. Such a glyph is never
-// decomposed into a glyph that stays, and taking it early changes nothing
-// the later rounds see but the composite flags of glyphs that stay used
-// anyway: a chain of components goes in one round instead of one round per
-// link. Groups of such glyphs joined by components where one glyph fails the
-// test are left to the later rounds whole. Needs current glyph indexes.
-void AddFollowingRemovals(TFontContainer& aFont, const std::vector<uint8_t>& aIncluded, std::vector<int>& aMarked) {
+// The glyphs that the rounds after this one would remove for this round's
+// removals alone (aMarked), in an order where every glyph comes after its
+// users: a glyph used only as a component, all of whose users are removed
+// now, that takes none of the rounds' other turns (no layout class holds it,
+// it is no colour glyph and no colour layer, not mapped, not glyph 0), and
+// whose own components are removed now too or stay used whatever is
+// removed. Such a glyph is never decomposed into a glyph that stays, and
+// removing it early changes nothing the later rounds see but the composite
+// flags of glyphs that stay used anyway: a chain of components goes in one
+// round instead of one round per link. Groups of such glyphs joined by
+// components where one glyph fails the test are left to the later rounds
+// whole. aMemberUses receives, per glyph, the glyphs its pending record and
+// main outline use (what makes composite members). Needs current indexes.
+std::vector<int> FollowingRemovals(TFontContainer& aFont, const std::vector<uint8_t>& aIncluded,
+                                   const std::vector<int>& aMarked, std::vector<std::vector<int>>& aMemberUses) {
   const size_t count = static_cast<size_t>(aFont.Count());
   std::vector<uint8_t> marked(count, 0);
   bool users = false;
@@ -358,19 +369,23 @@ void AddFollowingRemovals(TFontContainer& aFont, const std::vector<uint8_t>& aIn
   }
   // Without a marked glyph of components no glyph loses a user; glyph 0
   // must stay for glyph indexes to mean the same in the rounds after.
-  if (!users || marked[0] || !StaysUsed(*aFont[0], aIncluded[0], true)) return;
+  if (!users || marked[0] || !StaysUsed(*aFont[0], aIncluded[0], true)) return {};
 
   // The component edges of every glyph, gathered on all cores; an edge to a
   // glyph outside the font is -1.
   std::vector<std::vector<int>> uses(count);
+  aMemberUses.assign(count, {});
   ParallelFor(count, [&](size_t i) {
     const TGlyphContainer& glyph = *aFont[static_cast<int>(i)];
     std::vector<TGlyphAccess*> glyphs;
-    ComponentGlyphsOf(glyph, glyphs);
-    for (TGlyphAccess* g : glyphs) {
-      if (!g) continue;
-      const int used = g->GetGlyphIndex();
-      uses[i].push_back(aFont.ValidGlyphId(used) && aFont[used] == g ? used : -1);
+    size_t members = 0;
+    ComponentGlyphsOf(glyph, glyphs, members);
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+      if (!glyphs[g]) continue;
+      const int used = glyphs[g]->GetGlyphIndex();
+      const int edge = aFont.ValidGlyphId(used) && aFont[used] == glyphs[g] ? used : -1;
+      uses[i].push_back(edge);
+      if (g < members && edge >= 0) aMemberUses[i].push_back(edge);
     }
   }, kGlyphsPerThread);
   std::vector<uint8_t> inClass(count, 0);
@@ -419,7 +434,7 @@ void AddFollowingRemovals(TFontContainer& aFont, const std::vector<uint8_t>& aIn
       }
     }
   }
-  if (taken.empty()) return;
+  if (taken.empty()) return {};
   // A taken glyph with a component that is neither taken nor stays used
   // goes back, and with it every taken glyph joined to it by components
   // (its taken components would keep a user, its taken users a component
@@ -450,9 +465,31 @@ void AddFollowingRemovals(TFontContainer& aFont, const std::vector<uint8_t>& aIn
       for (int user : usedBy[at]) visit(user);
     }
   }
-  for (int index : taken)
-    if (marked[static_cast<size_t>(index)] == 2) aMarked.push_back(index);
-  std::sort(aMarked.begin(), aMarked.end());
+  std::erase_if(taken, [&](int aIndex) { return marked[static_cast<size_t>(aIndex)] != 2; });
+  return taken;
+}
+
+// How many rounds after this one the round-by-round removal would still
+// remove some of aTaken (in FollowingRemovals' order): a glyph goes in the
+// round after the last of its composite users went or was decomposed (this
+// round's marked glyphs and the decomposed ones go now).
+int RoundsAhead(const std::vector<int>& aMarked, const std::vector<int>& aTaken,
+                const std::vector<uint8_t>& aDecomposed, const std::vector<std::vector<int>>& aMemberUses) {
+  std::vector<int> round(aMemberUses.size(), 0);
+  const auto raise = [&](int aGlyph, int aRound) {
+    int& r = round[static_cast<size_t>(aGlyph)];
+    r = std::max(r, aRound);
+  };
+  for (int index : aMarked)
+    for (int used : aMemberUses[static_cast<size_t>(index)]) raise(used, 1);
+  int ahead = 0;
+  for (int index : aTaken) {
+    const size_t at = static_cast<size_t>(index);
+    ahead = std::max(ahead, round[at]);
+    const int gone = aDecomposed[at] ? 0 : round[at];
+    for (int used : aMemberUses[at]) raise(used, gone + 1);
+  }
+  return ahead;
 }
 
 }  // namespace
@@ -460,9 +497,17 @@ void AddFollowingRemovals(TFontContainer& aFont, const std::vector<uint8_t>& aIn
 void TOpenTypeExporter::RemoveExcludedGlyphs() {
   TFontContainer& font = *fFontContainer;
   const bool unused = AppSettings().FontExportExcludeUnusedGlyphs;
-  for (int before = -1; before != font.Count();) {
+  // Glyphs removed ahead of their round leave out the rounds that would have
+  // removed them, and such a round also brought the flags of the others up
+  // to date (the layout's flags are set from the composite flags of the
+  // round before). So until the last of those rounds, a round that removes
+  // nothing after one that did is followed by one more.
+  int round = 0, lastAhead = 0;
+  bool removedBefore = true;
+  for (;;) {
     CheckAbort();
-    before = font.Count();
+    ++round;
+    bool removed = false;
     InUpdate(font, [&] {
       font.UpdateIndexes();
       font.UpdateUsageFlags(false);
@@ -474,20 +519,32 @@ void TOpenTypeExporter::RemoveExcludedGlyphs() {
         if (!included[static_cast<size_t>(i)] || (unused && !glyph.IsUsed())) marked.push_back(i);
       }
       if (marked.empty()) return;
-      if (unused) AddFollowingRemovals(font, included, marked);
-      DecomposeUsersOf(marked);
+      removed = true;
+      std::vector<std::vector<int>> memberUses;
+      const std::vector<int> taken =
+          unused ? FollowingRemovals(font, included, marked, memberUses) : std::vector<int>{};
+      std::vector<uint8_t> decomposed;
+      DecomposeUsersOf(marked, taken, decomposed);
+      if (!taken.empty())
+        lastAhead = std::max(lastAhead, round + RoundsAhead(marked, taken, decomposed, memberUses));
       for (int index : marked) font[index]->MarkForDeletion();
+      for (int index : taken) font[index]->MarkForDeletion();
       font.RemoveDeletedGlyphsFromColor();
       font.PrepareForGlyphDeletion();
     });
+    if (!removed && (!removedBefore || round > lastAhead)) break;
+    removedBefore = removed;
   }
 }
 
-void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked) {
+void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked, const std::vector<int>& aTaken,
+                                         std::vector<uint8_t>& aDecomposed) {
   // One pass over the glyphs, each glyph's default-master components followed
   // through once (0 unknown, 1 uses a marked glyph, 2 does not, 3 being
   // followed: a cycle counts as no use). Which glyphs have components at all
-  // is found first on all cores; a glyph without uses nothing.
+  // is found first on all cores; a glyph without uses nothing. The glyphs
+  // taken ahead are followed as any other (they are not marked yet), but not
+  // decomposed: they go now, and no glyph that stays uses them.
   TFontContainer& font = *fFontContainer;
   const size_t count = static_cast<size_t>(font.Count());
   std::vector<uint8_t> state(count, 0);
@@ -555,10 +612,15 @@ void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked) {
     }
     return found;
   };
-  std::vector<bool> isMarked(count, false);
+  std::vector<bool> isMarked(count, false), isTaken(count, false);
   for (int index : aMarked) isMarked[static_cast<size_t>(index)] = true;
+  for (int index : aTaken) isTaken[static_cast<size_t>(index)] = true;
+  aDecomposed.assign(count, 0);
   for (size_t i = 0; i < count; ++i)
-    if (composite[i] && !isMarked[i] && uses(static_cast<int>(i))) font[static_cast<int>(i)]->Layers().Decompose();
+    if (composite[i] && !isMarked[i] && uses(static_cast<int>(i))) {
+      aDecomposed[i] = 1;
+      if (!isTaken[i]) font[static_cast<int>(i)]->Layers().Decompose();
+    }
 }
 
 // --- preparation for save

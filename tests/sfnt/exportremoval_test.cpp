@@ -23,6 +23,9 @@
 #include "outline/outlineelements.h"
 #include "sfnt/exportoptions.h"
 #include "sfnt/opentypeexporter.h"
+#include "sfnt/opentypeimporter.h"
+#include "support/fixtures.h"
+#include "support/peers.h"
 
 namespace vf {
 namespace {
@@ -173,6 +176,54 @@ TEST(ExportRemoval, GlyphsKeptAndUsersDecomposedAsRoundByRound) {
     ExportCopy(font,
                [&](TFontContainer& aCopy) { EXPECT_EQ(GlyphsOf(aCopy), kFirst + (*c.Kept ? " " : "") + c.Kept); });
   }
+}
+
+TEST(ExportRemoval, AlternatesKeptByTheCompositeFlagsOfTheRoundBefore) {
+  // The layout's flags come from the composite flags of the round before: y
+  // and z, alternates of each other, stay used for one round after their
+  // composite user t went, and go in the round after that, which the chain
+  // c1, c2, c3 under u (removed with u, ahead of their rounds) would still
+  // have brought.
+  const test::TScratch scratch("exportremoval_alternates");
+  const std::string path = scratch.fPath + "/alternates.ttf";
+  const test::TProcessResult peer = test::RunPython(R"PY(
+import sys
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+order = [".notdef", "A", "u", "t", "y", "z", "c1", "c2", "c3"]
+
+def glyph(components=(), box=False):
+    pen = TTGlyphPen({name: None for name in order})
+    if box:
+        pen.moveTo((50, 0)); pen.lineTo((50, 700)); pen.lineTo((550, 700)); pen.lineTo((550, 0)); pen.closePath()
+    for name in components:
+        pen.addComponent(name, (1, 0, 0, 1, 0, 0))
+    return pen.glyph()
+
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(order)
+fb.setupCharacterMap({0x41: "A"})
+fb.setupGlyf({".notdef": glyph(box=True), "A": glyph(box=True), "u": glyph(["t", "c1"]), "t": glyph(["y", "z"]),
+              "y": glyph(box=True), "z": glyph(box=True), "c1": glyph(["c2"]), "c2": glyph(["c3"]), "c3": glyph(["A"])})
+fb.setupHorizontalMetrics({n: (600, 50) for n in order})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({"familyName": "Alternates", "styleName": "Regular"})
+fb.setupOS2()
+fb.setupPost()
+addOpenTypeFeaturesFromString(fb.font, "feature salt { sub y from [z]; sub z from [y]; } salt;")
+fb.save(sys.argv[1])
+)PY",
+                                                    {path});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path);
+  ExportCopy(font, [&](TFontContainer& aCopy) {
+    std::string names;
+    for (int i = 0; i < aCopy.Count(); ++i) names += (i ? " " : "") + aCopy[i]->Name();
+    EXPECT_EQ(names, ".notdef A");
+  });
 }
 
 TEST(ExportRemoval, AChainOfTwentyThousandUnusedComposites) {
