@@ -30,24 +30,24 @@
 namespace vf {
 namespace {
 
-// A font of .notdef and space and then the glyphs of aSpecs in order:
+// A font of .notdef and space and then the glyphs of aEntries in order:
 // "name" a glyph of paths, "name=b+c" a composite of the glyphs named (which
 // may come later, the k-th moved by (100k, 10)); a leading '@' maps the glyph to a private-use code point,
 // a leading '!' leaves it out of every export.
-void MakeRemovalFont(TFontContainer& aFont, const std::vector<std::string>& aSpecs) {
+void MakeRemovalFont(TFontContainer& aFont, const std::vector<std::string>& aEntries) {
   aFont.Init(false, 8);
   aFont.BeginUpdate();
   std::vector<std::pair<int, std::string>> composites;
-  for (std::string spec : aSpecs) {
-    const bool mapped = spec[0] == '@', excluded = spec[0] == '!';
-    if (mapped || excluded) spec.erase(0, 1);
-    const size_t equals = spec.find('=');
+  for (std::string entry : aEntries) {
+    const bool mapped = entry[0] == '@', excluded = entry[0] == '!';
+    if (mapped || excluded) entry.erase(0, 1);
+    const size_t equals = entry.find('=');
     TGlyphContainer* glyph = aFont.AddGlyph();
-    glyph->SetName(spec.substr(0, equals));
+    glyph->SetName(entry.substr(0, equals));
     if (equals == std::string::npos)
       aFont.ForceNotdefOutline(glyph);
     else
-      composites.emplace_back(glyph->GlyphIndex(), spec);
+      composites.emplace_back(glyph->GlyphIndex(), entry);
     if (mapped) aFont.AddCharacter(0xE000 + glyph->GlyphIndex(), glyph->GlyphIndex());
     if (excluded) glyph->SetExportOptions({TGlyphExportOption::eoNone});
   }
@@ -102,7 +102,7 @@ void ExportCopy(TFontContainer& aFont, const std::function<void(TFontContainer&)
 
 struct TRemovalCase {
   const char* Name;
-  std::vector<std::string> Specs;
+  std::vector<std::string> Entries;
   // Colour layers, sequences or classes added after the glyphs.
   std::function<void(TFontContainer&)> Extra;
   // The glyphs after .notdef and space (GlyphsOf).
@@ -167,7 +167,7 @@ TEST(ExportRemoval, GlyphsKeptAndUsersDecomposedAsRoundByRound) {
   for (const TRemovalCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TFontContainer font;
-    MakeRemovalFont(font, c.Specs);
+    MakeRemovalFont(font, c.Entries);
     if (c.Extra) {
       font.BeginUpdate();
       c.Extra(font);
