@@ -2,7 +2,9 @@
 // small fonts made in memory: which glyphs a file keeps, which users of a
 // removed glyph are decomposed and into what, through chains, shared
 // components, cycles, colour layers, variation sequences and layout classes;
-// and a chain of components deeper than any real font.
+// alternates whose layout flags lag a round behind the composite flags (a
+// font made by fontTools); and a chain of components deeper than any real
+// font.
 #include <gtest/gtest.h>
 
 #include <cmath>
