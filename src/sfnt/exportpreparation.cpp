@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "font/charactercontainer.h"
@@ -22,6 +23,7 @@
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
 #include "foundation/textconv.h"
+#include "layout/glyphclass.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 #include "outline/glyphlayer.h"
@@ -313,34 +315,246 @@ void TOpenTypeExporter::PrepareModel() {
   Progress(9);
 }
 
+namespace {
+
+// A glyph that stays used whatever else the removal takes: exported and
+// mapped to a code point, or named by a variation sequence (both hold for as
+// long as the glyph is there). Glyph 0 also stays as an unmapped .notdef.
+bool StaysUsed(const TGlyphContainer& aGlyph, bool aIncluded, bool aFirst) {
+  if (!aIncluded) return false;
+  if (aGlyph.Flags().Contains(TGlyphContainerFlag::gfUVS)) return true;
+  if (aGlyph.IsMapped()) {
+    for (int32_t cp : aGlyph.fCodepoints)
+      if (cp > 0) return true;
+    return false;
+  }
+  return aFirst && (aGlyph.fName == ".notdef" || aGlyph.fName.empty());
+}
+
+// The glyphs the components of every layer of aGlyph use (of a pending
+// master's record, without making it), repeats kept; aMembers the first of
+// them that make glyphs composite members (the pending record's and the
+// main outline's).
+void ComponentGlyphsOf(const TGlyphContainer& aGlyph, std::vector<TGlyphAccess*>& aGlyphs, size_t& aMembers) {
+  aGlyphs.clear();
+  const std::span<TGlyphAccess* const> pending = aGlyph.PendingComponentGlyphs();
+  aGlyphs.assign(pending.begin(), pending.end());
+  const TGlyphLayers* layers = aGlyph.LayersIfMade();
+  const TOutlineBase* main = layers ? layers->MainOutline() : nullptr;
+  std::vector<TGlyphAccess*> own;
+  if (main && main->HasComposites()) {
+    main->ComponentGlyphs(own);
+    aGlyphs.insert(aGlyphs.end(), own.begin(), own.end());
+  }
+  aMembers = aGlyphs.size();
+  for (int32_t l = 0; layers && l < layers->Count(); ++l) {
+    const TOutlineBase& outline = (*layers)[l].Outline();
+    if (&outline == main || !outline.HasComposites()) continue;
+    outline.ComponentGlyphs(own);
+    aGlyphs.insert(aGlyphs.end(), own.begin(), own.end());
+  }
+}
+
+// The glyphs that the rounds after this one would remove for this round's
+// removals alone (aMarked), in an order where every glyph comes after its
+// users: a glyph used only as a component, all of whose users are removed
+// now, that takes none of the rounds' other turns (no layout class holds it,
+// it is no colour glyph and no colour layer, not mapped, not glyph 0), and
+// whose own components are removed now too or stay used whatever is
+// removed. Such a glyph is never decomposed into a glyph that stays, and
+// removing it early changes nothing the later rounds see but the composite
+// flags of glyphs that stay used anyway: a chain of components goes in one
+// round instead of one round per link. Groups of such glyphs joined by
+// components where one glyph fails the test are left to the later rounds
+// whole. aMemberUses receives, per glyph, the glyphs its pending record and
+// main outline use (what makes composite members). Needs current indexes.
+std::vector<int> FollowingRemovals(TFontContainer& aFont, const std::vector<uint8_t>& aIncluded,
+                                   const std::vector<int>& aMarked, std::vector<std::vector<int>>& aMemberUses) {
+  const size_t count = static_cast<size_t>(aFont.Count());
+  std::vector<uint8_t> marked(count, 0);
+  bool users = false;
+  for (int index : aMarked) {
+    marked[static_cast<size_t>(index)] = 1;
+    users = users || aFont[index]->HasGlyphMembers();
+  }
+  // Without a marked glyph of components no glyph loses a user; glyph 0
+  // must stay for glyph indexes to mean the same in the rounds after.
+  if (!users || marked[0] || !StaysUsed(*aFont[0], aIncluded[0], true)) return {};
+
+  // The component edges of every glyph, gathered on all cores; an edge to a
+  // glyph outside the font is -1.
+  std::vector<std::vector<int>> uses(count);
+  aMemberUses.assign(count, {});
+  ParallelFor(count, [&](size_t i) {
+    const TGlyphContainer& glyph = *aFont[static_cast<int>(i)];
+    std::vector<TGlyphAccess*> glyphs;
+    size_t members = 0;
+    ComponentGlyphsOf(glyph, glyphs, members);
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+      if (!glyphs[g]) continue;
+      const int used = glyphs[g]->GetGlyphIndex();
+      const int edge = aFont.ValidGlyphId(used) && aFont[used] == glyphs[g] ? used : -1;
+      uses[i].push_back(edge);
+      if (g < members && edge >= 0) aMemberUses[i].push_back(edge);
+    }
+  }, kGlyphsPerThread);
+  std::vector<uint8_t> inClass(count, 0);
+  const auto classGlyphs = [&](const TGlyphClass& aClass) {
+    for (const TGlyphContainer* g : aClass.fGlyphs)
+      if (g && aFont.ValidGlyphId(g->fGlyphIndex) && aFont[g->fGlyphIndex] == g)
+        inClass[static_cast<size_t>(g->fGlyphIndex)] = 1;
+  };
+  TGlyphClassList& classes = aFont.GetFeatureSet().GlyphClasses();
+  for (const auto& c : classes.Items()) classGlyphs(*c);
+  if (classes.Class0()) classGlyphs(*classes.Class0());
+
+  // Users not taken yet, per glyph; a glyph with a component outside the font
+  // is no candidate.
+  std::vector<int> waiting(count, 0);
+  std::vector<uint8_t> candidate(count, 0);
+  for (size_t i = 1; i < count; ++i) {
+    const TGlyphContainer& glyph = *aFont[static_cast<int>(i)];
+    const TGlyphContainerFlags flags = glyph.Flags();
+    candidate[i] = !marked[i] && aIncluded[i] && !glyph.IsMapped() && !inClass[i] && !glyph.HasColor() &&
+                   !flags.Contains(TGlyphContainerFlag::gfOTLFGSUB) &&
+                   !flags.Contains(TGlyphContainerFlag::gfIsColorGlyphMember) &&
+                   !flags.Contains(TGlyphContainerFlag::gfUVS);
+  }
+  for (size_t i = 0; i < count; ++i)
+    for (int used : uses[i]) {
+      if (used < 0)
+        candidate[i] = 0;
+      else
+        ++waiting[static_cast<size_t>(used)];
+    }
+  // From the marked glyphs down their components: a candidate whose users
+  // are all taken is taken (tentatively, state 2).
+  std::vector<int> work(aMarked.begin(), aMarked.end());
+  std::vector<int> taken;
+  while (!work.empty()) {
+    const int user = work.back();
+    work.pop_back();
+    for (int used : uses[static_cast<size_t>(user)]) {
+      if (used < 0) continue;
+      const size_t u = static_cast<size_t>(used);
+      if (--waiting[u] == 0 && candidate[u] && !marked[u]) {
+        marked[u] = 2;
+        taken.push_back(used);
+        work.push_back(used);
+      }
+    }
+  }
+  if (taken.empty()) return {};
+  // A taken glyph with a component that is neither taken nor stays used
+  // goes back, and with it every taken glyph joined to it by components
+  // (its taken components would keep a user, its taken users a component
+  // that stays for a while).
+  std::vector<std::vector<int>> usedBy(count);
+  for (int index : taken)
+    for (int used : uses[static_cast<size_t>(index)])
+      if (marked[static_cast<size_t>(used)] == 2) usedBy[static_cast<size_t>(used)].push_back(index);
+  for (int index : taken) {
+    if (marked[static_cast<size_t>(index)] != 2) continue;
+    bool keeps = true;
+    for (int used : uses[static_cast<size_t>(index)]) {
+      const size_t u = static_cast<size_t>(used);
+      if (!marked[u] && !StaysUsed(*aFont[used], aIncluded[u], used == 0)) keeps = false;
+    }
+    if (keeps) continue;
+    marked[static_cast<size_t>(index)] = 0;
+    work.assign(1, index);
+    while (!work.empty()) {
+      const size_t at = static_cast<size_t>(work.back());
+      work.pop_back();
+      const auto visit = [&](int aOther) {
+        if (marked[static_cast<size_t>(aOther)] != 2) return;
+        marked[static_cast<size_t>(aOther)] = 0;
+        work.push_back(aOther);
+      };
+      for (int used : uses[at]) visit(used);
+      for (int user : usedBy[at]) visit(user);
+    }
+  }
+  std::erase_if(taken, [&](int aIndex) { return marked[static_cast<size_t>(aIndex)] != 2; });
+  return taken;
+}
+
+// How many rounds after this one the round-by-round removal would still
+// remove some of aTaken (in FollowingRemovals' order): a glyph goes in the
+// round after the last of its composite users went or was decomposed (this
+// round's marked glyphs and the decomposed ones go now).
+int RoundsAhead(const std::vector<int>& aMarked, const std::vector<int>& aTaken,
+                const std::vector<uint8_t>& aDecomposed, const std::vector<std::vector<int>>& aMemberUses) {
+  std::vector<int> round(aMemberUses.size(), 0);
+  const auto raise = [&](int aGlyph, int aRound) {
+    int& r = round[static_cast<size_t>(aGlyph)];
+    r = std::max(r, aRound);
+  };
+  for (int index : aMarked)
+    for (int used : aMemberUses[static_cast<size_t>(index)]) raise(used, 1);
+  int ahead = 0;
+  for (int index : aTaken) {
+    const size_t at = static_cast<size_t>(index);
+    ahead = std::max(ahead, round[at]);
+    const int gone = aDecomposed[at] ? 0 : round[at];
+    for (int used : aMemberUses[at]) raise(used, gone + 1);
+  }
+  return ahead;
+}
+
+}  // namespace
+
 void TOpenTypeExporter::RemoveExcludedGlyphs() {
   TFontContainer& font = *fFontContainer;
   const bool unused = AppSettings().FontExportExcludeUnusedGlyphs;
-  for (int before = -1; before != font.Count();) {
+  // Glyphs removed ahead of their round leave out the rounds that would have
+  // removed them, and such a round also brought the flags of the others up
+  // to date (the layout's flags are set from the composite flags of the
+  // round before). So until the last of those rounds, a round that removes
+  // nothing after one that did is followed by one more.
+  int round = 0, lastAhead = 0;
+  bool removedBefore = true;
+  for (;;) {
     CheckAbort();
-    before = font.Count();
+    ++round;
+    bool removed = false;
     InUpdate(font, [&] {
       font.UpdateIndexes();
       font.UpdateUsageFlags(false);
       std::vector<int> marked;
+      std::vector<uint8_t> included(static_cast<size_t>(font.Count()), 0);
       for (int i = 0; i < font.Count(); ++i) {
         TGlyphContainer& glyph = *font[i];
-        if (!IncludedGlyph(i) || (unused && !glyph.IsUsed())) marked.push_back(i);
+        included[static_cast<size_t>(i)] = IncludedGlyph(i);
+        if (!included[static_cast<size_t>(i)] || (unused && !glyph.IsUsed())) marked.push_back(i);
       }
       if (marked.empty()) return;
-      DecomposeUsersOf(marked);
+      removed = true;
+      std::vector<std::vector<int>> memberUses;
+      const std::vector<int> taken =
+          unused ? FollowingRemovals(font, included, marked, memberUses) : std::vector<int>{};
+      std::vector<uint8_t> decomposed;
+      DecomposeUsersOf(marked, taken, decomposed);
+      if (!taken.empty())
+        lastAhead = std::max(lastAhead, round + RoundsAhead(marked, taken, decomposed, memberUses));
       for (int index : marked) font[index]->MarkForDeletion();
+      for (int index : taken) font[index]->MarkForDeletion();
       font.RemoveDeletedGlyphsFromColor();
       font.PrepareForGlyphDeletion();
     });
+    if (!removed && (!removedBefore || round > lastAhead)) break;
+    removedBefore = removed;
   }
 }
 
-void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked) {
+void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked, const std::vector<int>& aTaken,
+                                         std::vector<uint8_t>& aDecomposed) {
   // One pass over the glyphs, each glyph's default-master components followed
   // through once (0 unknown, 1 uses a marked glyph, 2 does not, 3 being
   // followed: a cycle counts as no use). Which glyphs have components at all
-  // is found first on all cores; a glyph without uses nothing.
+  // is found first on all cores; a glyph without uses nothing. The glyphs
+  // taken ahead are followed as any other (they are not marked yet), but not
+  // decomposed: they go now, and no glyph that stays uses them.
   TFontContainer& font = *fFontContainer;
   const size_t count = static_cast<size_t>(font.Count());
   std::vector<uint8_t> state(count, 0);
@@ -358,27 +572,65 @@ void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked) {
     }
     state[i] = 2;
   }, kGlyphsPerThread);
-  const std::function<bool(int)> uses = [&](int aIndex) -> bool {
-    uint8_t& s = state[static_cast<size_t>(aIndex)];
-    if (s != 0) return s == 1;
-    s = 3;
-    bool result = false;
-    if (TGlyphLayerMaster* layer = font[aIndex]->Layers().DefaultMaster()) {
-      const TOutlineElements& elements = layer->Outline().Elements();
-      for (int32_t e = 0; e < elements.Count() && !result; ++e)
-        if (const TOutlineComponent* c = elements[e]->AsComponent())
-          if (const TGlyphAccess* glyph = c->Component().fGlyph) {
-            const int used = glyph->GetGlyphIndex();
-            if (font.ValidGlyphId(used) && used != aIndex && uses(used)) result = true;
-          }
-    }
-    s = result ? 1 : 2;
-    return result;
+  // The walk keeps its own stack of the glyphs being followed (a chain of
+  // components would take one call frame per link): each frame resumes at
+  // the element after the component it followed. The first component that
+  // leads to a marked glyph ends its glyph's walk, as the later ones are not
+  // asked.
+  struct TFrame {
+    int Index;
+    const TOutlineElements* Elements;
+    int32_t Next;
   };
-  std::vector<bool> isMarked(count, false);
+  std::vector<TFrame> stack;
+  const auto uses = [&](int aRoot) -> bool {
+    if (state[static_cast<size_t>(aRoot)] != 0) return state[static_cast<size_t>(aRoot)] == 1;
+    const auto enter = [&](int aIndex) {
+      state[static_cast<size_t>(aIndex)] = 3;
+      TGlyphLayerMaster* layer = font[aIndex]->Layers().DefaultMaster();
+      stack.push_back({aIndex, layer ? &layer->Outline().Elements() : nullptr, 0});
+    };
+    enter(aRoot);
+    bool found = false;  // the glyph left last leads to a marked glyph
+    while (!stack.empty()) {
+      TFrame& frame = stack.back();
+      int follow = -1;
+      if (!found && frame.Elements)
+        for (; frame.Next < frame.Elements->Count(); ++frame.Next) {
+          const TOutlineComponent* c = (*frame.Elements)[frame.Next]->AsComponent();
+          const TGlyphAccess* glyph = c ? c->Component().fGlyph : nullptr;
+          if (!glyph) continue;
+          const int used = glyph->GetGlyphIndex();
+          if (!font.ValidGlyphId(used) || used == frame.Index) continue;
+          const uint8_t s = state[static_cast<size_t>(used)];
+          if (s == 1) {
+            found = true;
+            break;
+          }
+          if (s == 0) {
+            follow = used;
+            ++frame.Next;
+            break;
+          }
+        }
+      if (follow >= 0) {
+        enter(follow);
+        continue;
+      }
+      state[static_cast<size_t>(frame.Index)] = found ? 1 : 2;
+      stack.pop_back();
+    }
+    return found;
+  };
+  std::vector<bool> isMarked(count, false), isTaken(count, false);
   for (int index : aMarked) isMarked[static_cast<size_t>(index)] = true;
+  for (int index : aTaken) isTaken[static_cast<size_t>(index)] = true;
+  aDecomposed.assign(count, 0);
   for (size_t i = 0; i < count; ++i)
-    if (composite[i] && !isMarked[i] && uses(static_cast<int>(i))) font[static_cast<int>(i)]->Layers().Decompose();
+    if (composite[i] && !isMarked[i] && uses(static_cast<int>(i))) {
+      aDecomposed[i] = 1;
+      if (!isTaken[i]) font[static_cast<int>(i)]->Layers().Decompose();
+    }
 }
 
 // --- preparation for save

@@ -244,8 +244,10 @@ private:
   void PrepareModel();
   void RemoveExcludedGlyphs();
   // Decomposes, in every master, the glyphs that use one of aMarked as a
-  // component (directly or through other components).
-  void DecomposeUsersOf(const std::vector<int>& aMarked);
+  // component (directly or through other components), but for those of
+  // aTaken; aDecomposed flags, per glyph, each of them, of aTaken too.
+  void DecomposeUsersOf(const std::vector<int>& aMarked, const std::vector<int>& aTaken,
+                        std::vector<uint8_t>& aDecomposed);
   bool IncludedGlyph(int aIndex) const;
   void PrepareForSave();
   void SetStyleBits();
