@@ -542,9 +542,14 @@ TGlyphClass* TGlyphClassList::ForceByGlyph(TGlyphContainer* aGlyph) {
 
 TGlyphClass* TGlyphClassList::ForceByGlyphId(int aGlyphId) {
   static const std::string timer = "TGlyphClassList.ForceByGlyphId";
-  TPerformanceManager::StartTimer(timer);
   const ILayoutFont& font = fClass0->Font();
-  if (!font.ValidGlyphId(aGlyphId)) aGlyphId = 0;
+  // An index past the font's glyphs stands for glyph 0; a font without
+  // glyphs has none to stand in, and its layout names a glyph it lacks.
+  if (!font.ValidGlyphId(aGlyphId)) {
+    if (!font.ValidGlyphId(0)) RaiseListIndexError(aGlyphId, font.GlyphCount());
+    aGlyphId = 0;
+  }
+  TPerformanceManager::StartTimer(timer);
   TGlyphClass* found = nullptr;
   if (IsInFastGlyphId() && static_cast<size_t>(aGlyphId) < fSingles.size()) {
     found = fSingles[static_cast<size_t>(aGlyphId)];

@@ -106,6 +106,12 @@ TEST(GlyphClass, LookupsByGlyphNameAndContent) {
   EXPECT_EQ(classes.FindClassByGlyph(fs.Font["b"]), named);
   EXPECT_TRUE(classes.FindByGlyphId(3, found));
   EXPECT_EQ(classes.ForceByGlyphId(999), classes.ForceByGlyphId(0));  // an invalid index is glyph 0
+
+  // Without glyphs there is no glyph 0 to stand in: the class is refused,
+  // as a coverage of glyphs the font lacks is.
+  TTestFeatureSet empty(std::vector<std::string>{});
+  EXPECT_THROW(empty.Set.fGlyphClasses.ForceByGlyphId(3), Exception);
+  EXPECT_EQ(empty.Set.fGlyphClasses.Count(), 0);
 }
 
 TEST(GlyphClass, FastGlyphIdBracketFindsAndCreatesSingles) {
