@@ -84,6 +84,26 @@ namespace {
 
 constexpr double kErrorSamples[7][2] = {{0.2, 0.3}, {0.7, 0.8}, {0.45, 0.55}, {0, 0.2}, {0.3, 0.45}, {0.55, 0.7}, {0.8, 1}};
 
+// The parameters of the points QuadraticApproximationError measures, in its
+// order, with the cubic's Bernstein weights at each, worked out as
+// CubicPointAt works them out: the points come out the same.
+struct TErrorSamples {
+  struct TSample {
+    double T, A, B, C, D;
+  };
+  TSample Samples[64];
+  int Count = 0;
+  TErrorSamples() {
+    for (const auto& interval : kErrorSamples)
+      for (int k = 0;; ++k) {
+        const double t = interval[0] + k * 0.02;
+        if (t > interval[1] + 1e-12) break;
+        const double u = 1 - t;
+        Samples[Count++] = {t, u * u * u, 3 * t * u * u, 3 * t * t * u, t * t * t};
+      }
+  }
+};
+
 // Whether QuadraticApproximationError(q, c, aLimit) comes out below 10: the
 // same points of the cubic in the same order, each asked only whether the
 // quadratic passes within the limit, so that no distance is worked out that
@@ -91,16 +111,18 @@ constexpr double kErrorSamples[7][2] = {{0.2, 0.3}, {0.7, 0.8}, {0.45, 0.55}, {0
 bool ApproximationWithinLimit(const TBezierQuadratic& q, const TBezierCubic& c, double aLimit) {
   // Limits where the error figure itself decides (none, or one of 10 or more).
   if (!(aLimit > 0 && aLimit < 10)) return QuadraticApproximationError(q, c, aLimit) < 10;
+  static const TErrorSamples kSamples;
   const TQuadraticMarginHits hits(q, TIntersecting::NearlyStraightQuadratic(q), aLimit);
   // The quadratic's parameter near each point of the cubic is looked for
   // where the last point's was, shifted by the step between the points.
   double shift = 0;
-  for (const auto& interval : kErrorSamples)
-    for (int k = 0;; ++k) {
-      const double t = interval[0] + k * 0.02;
-      if (t > interval[1] + 1e-12) break;
+  for (int i = 0; i < kSamples.Count; ++i) {
+    const TErrorSamples::TSample& w = kSamples.Samples[i];
+    const double t = w.T;
+    const TCoordinatePoint p{w.A * c.PointA.X + w.B * c.PointB.X + w.C * c.PointC.X + w.D * c.PointD.X,
+                             w.A * c.PointA.Y + w.B * c.PointB.Y + w.C * c.PointC.Y + w.D * c.PointD.Y};
       double near = std::clamp(t + shift, 0.0, 1.0);
-      const TIntersecting::TMarginHit hit = hits.Hit(CubicPointAt(c, t), near);
+      const TIntersecting::TMarginHit hit = hits.Hit(p, near);
       shift = near - t;
       switch (hit) {
         case TIntersecting::TMarginHit::mhNone: return false;      // the error is 9999
