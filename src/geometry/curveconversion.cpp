@@ -202,12 +202,6 @@ void EqualPieces(const TBezierCubic& c, int n, std::vector<TBezierCubic>& aPiece
   aPieces.push_back(rest);
 }
 
-std::vector<TBezierCubic> EqualPieces(const TBezierCubic& c, int n) {
-  std::vector<TBezierCubic> pieces;
-  EqualPieces(c, n, pieces);
-  return pieces;
-}
-
 // The pieces' approximations up to the first that is not found (Found and
 // Control alone are worked out, as the conversion uses no more).
 bool AllApproximated(const std::vector<TBezierCubic>& aPieces, double aTolerance,
@@ -278,12 +272,19 @@ int SearchPieceCount(const TBezierCubic& aCubic, double aTolerance, std::vector<
   return kMaxPieces + 1;
 }
 
-std::vector<TQuadraticApproximation> ApproximatePieces(const std::vector<TBezierCubic>& aPieces, double aTolerance) {
-  std::vector<TQuadraticApproximation> results;
-  results.reserve(aPieces.size());
-  for (const TBezierCubic& p : aPieces) results.push_back(Approximate(p, aTolerance, false));
-  return results;
+void ApproximatePieces(const std::vector<TBezierCubic>& aPieces, double aTolerance,
+                       std::vector<TQuadraticApproximation>& aResults) {
+  aResults.clear();
+  for (const TBezierCubic& p : aPieces) aResults.push_back(Approximate(p, aTolerance, false));
 }
+
+// Lists that keep their room on the thread from one segment to the next.
+struct TScratch {
+  std::vector<TBezierCubic> Pieces;
+  std::vector<TQuadraticApproximation> Results;
+  std::vector<TCoordinatePoint> Controls;
+};
+thread_local TScratch tScratch;
 
 thread_local TQuadraticPieceMemo* tActiveMemo = nullptr;
 
@@ -292,27 +293,29 @@ thread_local TQuadraticPieceMemo* tActiveMemo = nullptr;
 int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance) {
   if (const TQuadraticPieceMemo::TEntry* known = TQuadraticPieceMemo::Find(aCubic, aTolerance)) return known->Pieces;
   if (tActiveMemo && tActiveMemo->fRecordSearches) {
-    TQuadraticPieceMemo::TEntry entry = TQuadraticPieceMemo::Search(aCubic, aTolerance);
-    const int pieces = entry.Pieces;
-    tActiveMemo->fEntries.try_emplace(TQuadraticPieceMemo::KeyOf(aCubic, aTolerance), std::move(entry));
+    std::vector<TCoordinatePoint>& controls = tScratch.Controls;
+    const int pieces = TQuadraticPieceMemo::Search(aCubic, aTolerance, controls);
+    tActiveMemo->fEntries.Insert(TQuadraticPieceMemo::KeyOf(aCubic, aTolerance), pieces, controls.data());
     return pieces;
   }
-  std::vector<TQuadraticApproximation> results;
-  return SearchPieceCount(aCubic, aTolerance, results);
+  return SearchPieceCount(aCubic, aTolerance, tScratch.Results);
 }
 
 void AddCubicAsQuadraticPieces(TContour& aContour, const TBezierCubic& aCubic, int aPieces, double aTolerance) {
   if (aPieces < 1) return;
-  const auto pieces = EqualPieces(aCubic, aPieces);
+  std::vector<TBezierCubic>& pieces = tScratch.Pieces;
+  EqualPieces(aCubic, aPieces, pieces);
   const TQuadraticPieceMemo::TEntry* known = TQuadraticPieceMemo::Find(aCubic, aTolerance);
   if (known && known->Pieces == aPieces) {
+    const TCoordinatePoint* controls = tActiveMemo->fEntries.Controls(*known);
     for (size_t i = 0; i < pieces.size(); ++i) {
       aContour.AddNewCoordinatePoint(pieces[i].PointA, true);
-      aContour.AddNewCoordinatePoint(known->Controls[i], false);
+      aContour.AddNewCoordinatePoint(controls[i], false);
     }
     return;
   }
-  AddPieces(aContour, pieces, ApproximatePieces(pieces, aTolerance));
+  ApproximatePieces(pieces, aTolerance, tScratch.Results);
+  AddPieces(aContour, pieces, tScratch.Results);
 }
 
 // --- TQuadraticPieceMemo
@@ -344,18 +347,21 @@ TQuadraticPieceMemo::TKey TQuadraticPieceMemo::KeyOf(const TBezierCubic& aCubic,
 
 const TQuadraticPieceMemo::TEntry* TQuadraticPieceMemo::Find(const TBezierCubic& aCubic, double aTolerance) {
   if (!tActiveMemo || tActiveMemo->fEntries.empty()) return nullptr;
-  const auto it = tActiveMemo->fEntries.find(KeyOf(aCubic, aTolerance));
-  return it == tActiveMemo->fEntries.end() ? nullptr : &it->second;
+  return tActiveMemo->fEntries.Find(KeyOf(aCubic, aTolerance));
 }
 
-TQuadraticPieceMemo::TEntry TQuadraticPieceMemo::Search(const TBezierCubic& aCubic, double aTolerance) {
-  std::vector<TQuadraticApproximation> results;
-  TEntry entry;
-  entry.Pieces = SearchPieceCount(aCubic, aTolerance, results);
-  if (entry.Pieces > kMaxPieces) results = ApproximatePieces(EqualPieces(aCubic, entry.Pieces), aTolerance);
-  entry.Controls.reserve(results.size());
-  for (const TQuadraticApproximation& r : results) entry.Controls.push_back(r.Control);
-  return entry;
+int TQuadraticPieceMemo::Search(const TBezierCubic& aCubic, double aTolerance,
+                                std::vector<TCoordinatePoint>& aControls) {
+  std::vector<TQuadraticApproximation>& results = tScratch.Results;
+  const int pieces = SearchPieceCount(aCubic, aTolerance, results);
+  if (pieces > kMaxPieces) {
+    std::vector<TBezierCubic>& equal = tScratch.Pieces;
+    EqualPieces(aCubic, pieces, equal);
+    ApproximatePieces(equal, aTolerance, results);
+  }
+  aControls.clear();
+  for (const TQuadraticApproximation& r : results) aControls.push_back(r.Control);
+  return pieces;
 }
 
 void TQuadraticPieceMemo::Precompute(const std::vector<const TContour*>& aContours, double aTolerance) {
@@ -384,22 +390,106 @@ TQuadraticPieceMemo::TEntries TQuadraticPieceMemo::Compute(const std::vector<con
     contour->IterateSegments([&](const TContourSegment& s, bool&) {
       if (s.SegmentType != TSegmentType::stCubic) return;
       const TBezierCubic cubic = s.ToBezierRecCubic();
-      found[i].emplace_back(KeyOf(cubic, aTolerance), Search(cubic, aTolerance));
+      std::vector<TCoordinatePoint>& controls = tScratch.Controls;
+      const int pieces = Search(cubic, aTolerance, controls);
+      found[i].Append(KeyOf(cubic, aTolerance), pieces, controls.data());
     });
   }, 16);
-  size_t total = 0;
-  for (const TEntries& list : found) total += list.size();
   TEntries all;
-  all.reserve(total);
-  for (TEntries& list : found)
-    for (auto& item : list) all.push_back(std::move(item));
+  size_t keys = 0, controls = 0;
+  for (const TEntries& list : found) keys += list.fKeys.size(), controls += list.fControls.size();
+  all.fKeys.reserve(keys);
+  all.fPieces.reserve(keys);
+  all.fControls.reserve(controls);
+  for (TEntries& list : found) all.Append(std::move(list));
   return all;
 }
 
 void TQuadraticPieceMemo::Add(TEntries&& aEntries) {
-  fEntries.reserve(fEntries.size() + aEntries.size());
-  for (auto& [key, entry] : aEntries) fEntries.try_emplace(key, std::move(entry));
-  aEntries.clear();
+  size_t first = 0;
+  for (size_t i = 0; i < aEntries.fKeys.size(); ++i) {
+    fEntries.Insert(aEntries.fKeys[i], aEntries.fPieces[i], aEntries.fControls.data() + first);
+    first += static_cast<size_t>(aEntries.fPieces[i]);
+  }
+  aEntries = TEntries();
+}
+
+// --- TQuadraticPieceMemo::TEntries
+
+void TQuadraticPieceMemo::TEntries::Append(const TKey& aKey, int aPieces, const TCoordinatePoint* aControls) {
+  fKeys.push_back(aKey);
+  fPieces.push_back(aPieces);
+  fControls.insert(fControls.end(), aControls, aControls + aPieces);
+}
+
+void TQuadraticPieceMemo::TEntries::Append(TEntries&& aOther) {
+  fKeys.insert(fKeys.end(), aOther.fKeys.begin(), aOther.fKeys.end());
+  fPieces.insert(fPieces.end(), aOther.fPieces.begin(), aOther.fPieces.end());
+  fControls.insert(fControls.end(), aOther.fControls.begin(), aOther.fControls.end());
+  aOther = TEntries();
+}
+
+// --- TQuadraticPieceMemo::TMap
+
+TQuadraticPieceMemo::TMap::TMap(TMap&& aOther) noexcept
+    : fSlots(std::move(aOther.fSlots)), fControls(std::move(aOther.fControls)), fCount(aOther.fCount) {
+  aOther.fSlots.clear();
+  aOther.fControls.clear();
+  aOther.fCount = 0;
+}
+
+TQuadraticPieceMemo::TMap& TQuadraticPieceMemo::TMap::operator=(TMap&& aOther) noexcept {
+  if (this != &aOther) {
+    fSlots = std::move(aOther.fSlots);
+    fControls = std::move(aOther.fControls);
+    fCount = aOther.fCount;
+    aOther.fSlots.clear();
+    aOther.fControls.clear();
+    aOther.fCount = 0;
+  }
+  return *this;
+}
+
+void TQuadraticPieceMemo::TMap::clear() {
+  if (fCount == 0) return;
+  for (TSlot& slot : fSlots) slot.Entry.Pieces = 0;
+  fControls.clear();
+  fCount = 0;
+}
+
+const TQuadraticPieceMemo::TEntry* TQuadraticPieceMemo::TMap::Find(const TKey& aKey) const {
+  if (fCount == 0) return nullptr;
+  const size_t mask = fSlots.size() - 1;
+  for (size_t i = TKeyHash()(aKey) & mask;; i = (i + 1) & mask) {
+    const TSlot& slot = fSlots[i];
+    if (slot.Entry.Pieces == 0) return nullptr;
+    if (slot.Key == aKey) return &slot.Entry;
+  }
+}
+
+bool TQuadraticPieceMemo::TMap::Insert(const TKey& aKey, int aPieces, const TCoordinatePoint* aControls) {
+  if (2 * (fCount + 1) > fSlots.size()) Grow();
+  const size_t mask = fSlots.size() - 1;
+  size_t i = TKeyHash()(aKey) & mask;
+  for (; fSlots[i].Entry.Pieces != 0; i = (i + 1) & mask)
+    if (fSlots[i].Key == aKey) return false;
+  fSlots[i].Key = aKey;
+  fSlots[i].Entry = {aPieces, static_cast<uint32_t>(fControls.size())};
+  fControls.insert(fControls.end(), aControls, aControls + aPieces);
+  ++fCount;
+  return true;
+}
+
+void TQuadraticPieceMemo::TMap::Grow() {
+  std::vector<TSlot> old(std::max<size_t>(64, 2 * fSlots.size()));
+  old.swap(fSlots);
+  const size_t mask = fSlots.size() - 1;
+  for (const TSlot& slot : old) {
+    if (slot.Entry.Pieces == 0) continue;
+    size_t i = TKeyHash()(slot.Key) & mask;
+    while (fSlots[i].Entry.Pieces != 0) i = (i + 1) & mask;
+    fSlots[i] = slot;
+  }
 }
 
 }  // namespace vf
