@@ -432,7 +432,11 @@ void TQuadraticPieceMemo::TEntries::Append(TEntries&& aOther) {
 // --- TQuadraticPieceMemo::TMap
 
 TQuadraticPieceMemo::TMap::TMap(TMap&& aOther) noexcept
-    : fSlots(std::move(aOther.fSlots)), fControls(std::move(aOther.fControls)), fCount(aOther.fCount) {
+    : fTags(std::move(aOther.fTags)),
+      fSlots(std::move(aOther.fSlots)),
+      fControls(std::move(aOther.fControls)),
+      fCount(aOther.fCount) {
+  aOther.fTags.clear();
   aOther.fSlots.clear();
   aOther.fControls.clear();
   aOther.fCount = 0;
@@ -440,9 +444,11 @@ TQuadraticPieceMemo::TMap::TMap(TMap&& aOther) noexcept
 
 TQuadraticPieceMemo::TMap& TQuadraticPieceMemo::TMap::operator=(TMap&& aOther) noexcept {
   if (this != &aOther) {
+    fTags = std::move(aOther.fTags);
     fSlots = std::move(aOther.fSlots);
     fControls = std::move(aOther.fControls);
     fCount = aOther.fCount;
+    aOther.fTags.clear();
     aOther.fSlots.clear();
     aOther.fControls.clear();
     aOther.fCount = 0;
@@ -452,27 +458,28 @@ TQuadraticPieceMemo::TMap& TQuadraticPieceMemo::TMap::operator=(TMap&& aOther) n
 
 void TQuadraticPieceMemo::TMap::clear() {
   if (fCount == 0) return;
-  for (TSlot& slot : fSlots) slot.Entry.Pieces = 0;
+  std::fill(fTags.begin(), fTags.end(), uint16_t{0});
   fControls.clear();
   fCount = 0;
 }
 
 const TQuadraticPieceMemo::TEntry* TQuadraticPieceMemo::TMap::Find(const TKey& aKey) const {
   if (fCount == 0) return nullptr;
-  const size_t mask = fSlots.size() - 1;
-  for (size_t i = TKeyHash()(aKey) & mask;; i = (i + 1) & mask) {
-    const TSlot& slot = fSlots[i];
-    if (slot.Entry.Pieces == 0) return nullptr;
-    if (slot.Key == aKey) return &slot.Entry;
-  }
+  const size_t hash = TKeyHash()(aKey), mask = fTags.size() - 1;
+  const uint16_t tag = TagOf(hash);
+  for (size_t i = hash & mask; fTags[i] != 0; i = (i + 1) & mask)
+    if (fTags[i] == tag && fSlots[i].Key == aKey) return &fSlots[i].Entry;
+  return nullptr;
 }
 
 bool TQuadraticPieceMemo::TMap::Insert(const TKey& aKey, int aPieces, const TCoordinatePoint* aControls) {
-  if (2 * (fCount + 1) > fSlots.size()) Grow();
-  const size_t mask = fSlots.size() - 1;
-  size_t i = TKeyHash()(aKey) & mask;
-  for (; fSlots[i].Entry.Pieces != 0; i = (i + 1) & mask)
-    if (fSlots[i].Key == aKey) return false;
+  if (2 * (fCount + 1) > fTags.size()) Grow();
+  const size_t hash = TKeyHash()(aKey), mask = fTags.size() - 1;
+  const uint16_t tag = TagOf(hash);
+  size_t i = hash & mask;
+  for (; fTags[i] != 0; i = (i + 1) & mask)
+    if (fTags[i] == tag && fSlots[i].Key == aKey) return false;
+  fTags[i] = tag;
   fSlots[i].Key = aKey;
   fSlots[i].Entry = {aPieces, static_cast<uint32_t>(fControls.size())};
   fControls.insert(fControls.end(), aControls, aControls + aPieces);
@@ -481,14 +488,18 @@ bool TQuadraticPieceMemo::TMap::Insert(const TKey& aKey, int aPieces, const TCoo
 }
 
 void TQuadraticPieceMemo::TMap::Grow() {
-  std::vector<TSlot> old(std::max<size_t>(64, 2 * fSlots.size()));
-  old.swap(fSlots);
-  const size_t mask = fSlots.size() - 1;
-  for (const TSlot& slot : old) {
-    if (slot.Entry.Pieces == 0) continue;
-    size_t i = TKeyHash()(slot.Key) & mask;
-    while (fSlots[i].Entry.Pieces != 0) i = (i + 1) & mask;
-    fSlots[i] = slot;
+  const size_t size = std::max<size_t>(64, 2 * fTags.size());
+  std::vector<uint16_t> oldTags(size, 0);
+  std::vector<TSlot> oldSlots(size);
+  oldTags.swap(fTags);
+  oldSlots.swap(fSlots);
+  const size_t mask = size - 1;
+  for (size_t k = 0; k < oldTags.size(); ++k) {
+    if (oldTags[k] == 0) continue;
+    size_t i = TKeyHash()(oldSlots[k].Key) & mask;
+    while (fTags[i] != 0) i = (i + 1) & mask;
+    fTags[i] = oldTags[k];
+    fSlots[i] = oldSlots[k];
   }
 }
 

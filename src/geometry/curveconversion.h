@@ -128,10 +128,14 @@ public:
   private:
     struct TSlot {
       TKey Key;
-      TEntry Entry;  // no pieces: a free slot
+      TEntry Entry;
     };
+    // A slot's tag: 16 bits of its key's hash, never 0 (a free slot's tag),
+    // so that a key not held is told by the small list of tags alone.
+    static uint16_t TagOf(size_t aHash) { return static_cast<uint16_t>((aHash >> 48) | 1); }
     void Grow();
-    std::vector<TSlot> fSlots;  // a power of two of them, at most half of them taken
+    std::vector<uint16_t> fTags;  // a power of two of them, at most half of them taken
+    std::vector<TSlot> fSlots;    // as many
     std::vector<TCoordinatePoint> fControls;
     size_t fCount = 0;
   };
