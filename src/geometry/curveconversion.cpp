@@ -432,74 +432,64 @@ void TQuadraticPieceMemo::TEntries::Append(TEntries&& aOther) {
 // --- TQuadraticPieceMemo::TMap
 
 TQuadraticPieceMemo::TMap::TMap(TMap&& aOther) noexcept
-    : fTags(std::move(aOther.fTags)),
-      fSlots(std::move(aOther.fSlots)),
-      fControls(std::move(aOther.fControls)),
-      fCount(aOther.fCount) {
-  aOther.fTags.clear();
+    : fSlots(std::move(aOther.fSlots)),
+      fEntries(std::move(aOther.fEntries)),
+      fControls(std::move(aOther.fControls)) {
   aOther.fSlots.clear();
+  aOther.fEntries.clear();
   aOther.fControls.clear();
-  aOther.fCount = 0;
 }
 
 TQuadraticPieceMemo::TMap& TQuadraticPieceMemo::TMap::operator=(TMap&& aOther) noexcept {
   if (this != &aOther) {
-    fTags = std::move(aOther.fTags);
     fSlots = std::move(aOther.fSlots);
+    fEntries = std::move(aOther.fEntries);
     fControls = std::move(aOther.fControls);
-    fCount = aOther.fCount;
-    aOther.fTags.clear();
     aOther.fSlots.clear();
+    aOther.fEntries.clear();
     aOther.fControls.clear();
-    aOther.fCount = 0;
   }
   return *this;
 }
 
 void TQuadraticPieceMemo::TMap::clear() {
-  if (fCount == 0) return;
-  std::fill(fTags.begin(), fTags.end(), uint16_t{0});
+  if (fEntries.empty()) return;
+  std::fill(fSlots.begin(), fSlots.end(), TSlot{});
+  fEntries.clear();
   fControls.clear();
-  fCount = 0;
 }
 
 const TQuadraticPieceMemo::TEntry* TQuadraticPieceMemo::TMap::Find(const TKey& aKey) const {
-  if (fCount == 0) return nullptr;
-  const size_t hash = TKeyHash()(aKey), mask = fTags.size() - 1;
+  if (fEntries.empty()) return nullptr;
+  const size_t hash = TKeyHash()(aKey), mask = fSlots.size() - 1;
   const uint16_t tag = TagOf(hash);
-  for (size_t i = hash & mask; fTags[i] != 0; i = (i + 1) & mask)
-    if (fTags[i] == tag && fSlots[i].Key == aKey) return &fSlots[i].Entry;
+  for (size_t i = hash & mask; fSlots[i].Tag != 0; i = (i + 1) & mask)
+    if (fSlots[i].Tag == tag && fEntries[fSlots[i].Index].Key == aKey) return &fEntries[fSlots[i].Index].Entry;
   return nullptr;
 }
 
 bool TQuadraticPieceMemo::TMap::Insert(const TKey& aKey, int aPieces, const TCoordinatePoint* aControls) {
-  if (2 * (fCount + 1) > fTags.size()) Grow();
-  const size_t hash = TKeyHash()(aKey), mask = fTags.size() - 1;
+  if (2 * (fEntries.size() + 1) > fSlots.size()) Grow();
+  const size_t hash = TKeyHash()(aKey), mask = fSlots.size() - 1;
   const uint16_t tag = TagOf(hash);
   size_t i = hash & mask;
-  for (; fTags[i] != 0; i = (i + 1) & mask)
-    if (fTags[i] == tag && fSlots[i].Key == aKey) return false;
-  fTags[i] = tag;
-  fSlots[i].Key = aKey;
-  fSlots[i].Entry = {aPieces, static_cast<uint32_t>(fControls.size())};
+  for (; fSlots[i].Tag != 0; i = (i + 1) & mask)
+    if (fSlots[i].Tag == tag && fEntries[fSlots[i].Index].Key == aKey) return false;
+  fSlots[i] = {static_cast<uint32_t>(fEntries.size()), tag};
+  fEntries.push_back({aKey, {aPieces, static_cast<uint32_t>(fControls.size())}});
   fControls.insert(fControls.end(), aControls, aControls + aPieces);
-  ++fCount;
   return true;
 }
 
 void TQuadraticPieceMemo::TMap::Grow() {
-  const size_t size = std::max<size_t>(64, 2 * fTags.size());
-  std::vector<uint16_t> oldTags(size, 0);
-  std::vector<TSlot> oldSlots(size);
-  oldTags.swap(fTags);
-  oldSlots.swap(fSlots);
+  const size_t size = std::max<size_t>(64, 2 * fSlots.size());
+  fSlots.assign(size, TSlot{});
   const size_t mask = size - 1;
-  for (size_t k = 0; k < oldTags.size(); ++k) {
-    if (oldTags[k] == 0) continue;
-    size_t i = TKeyHash()(oldSlots[k].Key) & mask;
-    while (fTags[i] != 0) i = (i + 1) & mask;
-    fTags[i] = oldTags[k];
-    fSlots[i] = oldSlots[k];
+  for (size_t k = 0; k < fEntries.size(); ++k) {
+    const size_t hash = TKeyHash()(fEntries[k].Key);
+    size_t i = hash & mask;
+    while (fSlots[i].Tag != 0) i = (i + 1) & mask;
+    fSlots[i] = {static_cast<uint32_t>(k), TagOf(hash)};
   }
 }
 

@@ -116,8 +116,8 @@ public:
     TMap() = default;
     TMap(TMap&& aOther) noexcept;
     TMap& operator=(TMap&& aOther) noexcept;
-    size_t size() const { return fCount; }
-    bool empty() const { return fCount == 0; }
+    size_t size() const { return fEntries.size(); }
+    bool empty() const { return fEntries.empty(); }
     // Forgets every entry and keeps the room for the next ones.
     void clear();
     const TEntry* Find(const TKey& aKey) const;
@@ -126,18 +126,22 @@ public:
     const TCoordinatePoint* Controls(const TEntry& aEntry) const { return fControls.data() + aEntry.First; }
 
   private:
-    struct TSlot {
+    struct TStored {
       TKey Key;
       TEntry Entry;
     };
-    // A slot's tag: 16 bits of its key's hash, never 0 (a free slot's tag),
-    // so that a key not held is told by the small list of tags alone.
+    // A place of the table: the entry's index, and a tag of 16 bits of its
+    // key's hash, never 0 (a free place's tag), so that a key not held is
+    // told by the small table alone.
+    struct TSlot {
+      uint32_t Index = 0;
+      uint16_t Tag = 0;
+    };
     static uint16_t TagOf(size_t aHash) { return static_cast<uint16_t>((aHash >> 48) | 1); }
     void Grow();
-    std::vector<uint16_t> fTags;  // a power of two of them, at most half of them taken
-    std::vector<TSlot> fSlots;    // as many
+    std::vector<TSlot> fSlots;       // a power of two of them, at most half of them taken
+    std::vector<TStored> fEntries;   // in the order they came
     std::vector<TCoordinatePoint> fControls;
-    size_t fCount = 0;
   };
 
   // The entries as a whole, handed from one memo to the next (a thread's
