@@ -138,7 +138,7 @@ void TFontContainer::ForceQuadraticBezierCurves() {
     // all holds up the export for a noticeable while.
     std::vector<TQuadraticPieceMemo::TMap*> memos;
     for (auto& [thread, entries] : kept) memos.push_back(&entries);
-    ParallelFor(memos.size(), [&](size_t i) { TQuadraticPieceMemo::TMap().swap(*memos[i]); });
+    ParallelFor(memos.size(), [&](size_t i) { *memos[i] = TQuadraticPieceMemo::TMap(); });
     return;
   }
   // Else a glyph with no cubic path (every glyph of a TrueType source)

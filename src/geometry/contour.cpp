@@ -51,6 +51,12 @@ void TContour::Clear() {
   fStore.Clear();
 }
 
+void TContour::EmptyKeepingRoom() {
+  if (fForeignPoints > 0) return Clear();
+  fItems.clear();
+  fStore.Empty();
+}
+
 void TContour::Reserve(int32_t aCount) {
   if (aCount <= 0) return;
   fItems.reserve(fItems.size() + aCount);

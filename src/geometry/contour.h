@@ -294,6 +294,9 @@ private:
   // Assign then ChangeDirection in one pass, the points straight into one
   // block held as a run (what a conversion's result is made of).
   void AssignReversed(const TContour& aSource);
+  // No points, the room of the point list and of the store kept for the next
+  // ones (a conversion's scratch contour, filled once per contour).
+  void EmptyKeepingRoom();
   TTrueTypePoint* NewPoint(const TTrueTypePoint& aValue);
   // aCount new places side by side as the whole point list of this empty
   // contour, held as a run; the caller fills them.

@@ -90,7 +90,10 @@ void TContour::CompatConvertToQuadraticInit(TIntegerList& aMaxSegments, double a
 }
 
 void TContour::CompatConvertToQuadraticApply(const TIntegerList& aMaxSegments, double aTolerance) {
-  TContour target(TBezierCurve::bcQuadraticTTF);
+  // The points are gathered in a contour the thread keeps from one contour
+  // to the next (its room with it), then copied into this one.
+  thread_local TContour target(TBezierCurve::bcQuadraticTTF);
+  target.EmptyKeepingRoom();
   // Room for the points ahead (two a quadratic piece, three an elevated
   // segment), so that the target does not grow in steps.
   size_t room = 0;

@@ -84,6 +84,26 @@ namespace {
 
 constexpr double kErrorSamples[7][2] = {{0.2, 0.3}, {0.7, 0.8}, {0.45, 0.55}, {0, 0.2}, {0.3, 0.45}, {0.55, 0.7}, {0.8, 1}};
 
+// The parameters of the points QuadraticApproximationError measures, in its
+// order, with the cubic's Bernstein weights at each, worked out as
+// CubicPointAt works them out: the points come out the same.
+struct TErrorSamples {
+  struct TSample {
+    double T, A, B, C, D;
+  };
+  TSample Samples[64];
+  int Count = 0;
+  TErrorSamples() {
+    for (const auto& interval : kErrorSamples)
+      for (int k = 0;; ++k) {
+        const double t = interval[0] + k * 0.02;
+        if (t > interval[1] + 1e-12) break;
+        const double u = 1 - t;
+        Samples[Count++] = {t, u * u * u, 3 * t * u * u, 3 * t * t * u, t * t * t};
+      }
+  }
+};
+
 // Whether QuadraticApproximationError(q, c, aLimit) comes out below 10: the
 // same points of the cubic in the same order, each asked only whether the
 // quadratic passes within the limit, so that no distance is worked out that
@@ -91,16 +111,18 @@ constexpr double kErrorSamples[7][2] = {{0.2, 0.3}, {0.7, 0.8}, {0.45, 0.55}, {0
 bool ApproximationWithinLimit(const TBezierQuadratic& q, const TBezierCubic& c, double aLimit) {
   // Limits where the error figure itself decides (none, or one of 10 or more).
   if (!(aLimit > 0 && aLimit < 10)) return QuadraticApproximationError(q, c, aLimit) < 10;
+  static const TErrorSamples kSamples;
   const TQuadraticMarginHits hits(q, TIntersecting::NearlyStraightQuadratic(q), aLimit);
   // The quadratic's parameter near each point of the cubic is looked for
   // where the last point's was, shifted by the step between the points.
   double shift = 0;
-  for (const auto& interval : kErrorSamples)
-    for (int k = 0;; ++k) {
-      const double t = interval[0] + k * 0.02;
-      if (t > interval[1] + 1e-12) break;
+  for (int i = 0; i < kSamples.Count; ++i) {
+    const TErrorSamples::TSample& w = kSamples.Samples[i];
+    const double t = w.T;
+    const TCoordinatePoint p{w.A * c.PointA.X + w.B * c.PointB.X + w.C * c.PointC.X + w.D * c.PointD.X,
+                             w.A * c.PointA.Y + w.B * c.PointB.Y + w.C * c.PointC.Y + w.D * c.PointD.Y};
       double near = std::clamp(t + shift, 0.0, 1.0);
-      const TIntersecting::TMarginHit hit = hits.Hit(CubicPointAt(c, t), near);
+      const TIntersecting::TMarginHit hit = hits.Hit(p, near);
       shift = near - t;
       switch (hit) {
         case TIntersecting::TMarginHit::mhNone: return false;      // the error is 9999
@@ -180,12 +202,6 @@ void EqualPieces(const TBezierCubic& c, int n, std::vector<TBezierCubic>& aPiece
   aPieces.push_back(rest);
 }
 
-std::vector<TBezierCubic> EqualPieces(const TBezierCubic& c, int n) {
-  std::vector<TBezierCubic> pieces;
-  EqualPieces(c, n, pieces);
-  return pieces;
-}
-
 // The pieces' approximations up to the first that is not found (Found and
 // Control alone are worked out, as the conversion uses no more).
 bool AllApproximated(const std::vector<TBezierCubic>& aPieces, double aTolerance,
@@ -256,12 +272,19 @@ int SearchPieceCount(const TBezierCubic& aCubic, double aTolerance, std::vector<
   return kMaxPieces + 1;
 }
 
-std::vector<TQuadraticApproximation> ApproximatePieces(const std::vector<TBezierCubic>& aPieces, double aTolerance) {
-  std::vector<TQuadraticApproximation> results;
-  results.reserve(aPieces.size());
-  for (const TBezierCubic& p : aPieces) results.push_back(Approximate(p, aTolerance, false));
-  return results;
+void ApproximatePieces(const std::vector<TBezierCubic>& aPieces, double aTolerance,
+                       std::vector<TQuadraticApproximation>& aResults) {
+  aResults.clear();
+  for (const TBezierCubic& p : aPieces) aResults.push_back(Approximate(p, aTolerance, false));
 }
+
+// Lists that keep their room on the thread from one segment to the next.
+struct TScratch {
+  std::vector<TBezierCubic> Pieces;
+  std::vector<TQuadraticApproximation> Results;
+  std::vector<TCoordinatePoint> Controls;
+};
+thread_local TScratch tScratch;
 
 thread_local TQuadraticPieceMemo* tActiveMemo = nullptr;
 
@@ -270,27 +293,29 @@ thread_local TQuadraticPieceMemo* tActiveMemo = nullptr;
 int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance) {
   if (const TQuadraticPieceMemo::TEntry* known = TQuadraticPieceMemo::Find(aCubic, aTolerance)) return known->Pieces;
   if (tActiveMemo && tActiveMemo->fRecordSearches) {
-    TQuadraticPieceMemo::TEntry entry = TQuadraticPieceMemo::Search(aCubic, aTolerance);
-    const int pieces = entry.Pieces;
-    tActiveMemo->fEntries.try_emplace(TQuadraticPieceMemo::KeyOf(aCubic, aTolerance), std::move(entry));
+    std::vector<TCoordinatePoint>& controls = tScratch.Controls;
+    const int pieces = TQuadraticPieceMemo::Search(aCubic, aTolerance, controls);
+    tActiveMemo->fEntries.Insert(TQuadraticPieceMemo::KeyOf(aCubic, aTolerance), pieces, controls.data());
     return pieces;
   }
-  std::vector<TQuadraticApproximation> results;
-  return SearchPieceCount(aCubic, aTolerance, results);
+  return SearchPieceCount(aCubic, aTolerance, tScratch.Results);
 }
 
 void AddCubicAsQuadraticPieces(TContour& aContour, const TBezierCubic& aCubic, int aPieces, double aTolerance) {
   if (aPieces < 1) return;
-  const auto pieces = EqualPieces(aCubic, aPieces);
+  std::vector<TBezierCubic>& pieces = tScratch.Pieces;
+  EqualPieces(aCubic, aPieces, pieces);
   const TQuadraticPieceMemo::TEntry* known = TQuadraticPieceMemo::Find(aCubic, aTolerance);
   if (known && known->Pieces == aPieces) {
+    const TCoordinatePoint* controls = tActiveMemo->fEntries.Controls(*known);
     for (size_t i = 0; i < pieces.size(); ++i) {
       aContour.AddNewCoordinatePoint(pieces[i].PointA, true);
-      aContour.AddNewCoordinatePoint(known->Controls[i], false);
+      aContour.AddNewCoordinatePoint(controls[i], false);
     }
     return;
   }
-  AddPieces(aContour, pieces, ApproximatePieces(pieces, aTolerance));
+  ApproximatePieces(pieces, aTolerance, tScratch.Results);
+  AddPieces(aContour, pieces, tScratch.Results);
 }
 
 // --- TQuadraticPieceMemo
@@ -322,18 +347,21 @@ TQuadraticPieceMemo::TKey TQuadraticPieceMemo::KeyOf(const TBezierCubic& aCubic,
 
 const TQuadraticPieceMemo::TEntry* TQuadraticPieceMemo::Find(const TBezierCubic& aCubic, double aTolerance) {
   if (!tActiveMemo || tActiveMemo->fEntries.empty()) return nullptr;
-  const auto it = tActiveMemo->fEntries.find(KeyOf(aCubic, aTolerance));
-  return it == tActiveMemo->fEntries.end() ? nullptr : &it->second;
+  return tActiveMemo->fEntries.Find(KeyOf(aCubic, aTolerance));
 }
 
-TQuadraticPieceMemo::TEntry TQuadraticPieceMemo::Search(const TBezierCubic& aCubic, double aTolerance) {
-  std::vector<TQuadraticApproximation> results;
-  TEntry entry;
-  entry.Pieces = SearchPieceCount(aCubic, aTolerance, results);
-  if (entry.Pieces > kMaxPieces) results = ApproximatePieces(EqualPieces(aCubic, entry.Pieces), aTolerance);
-  entry.Controls.reserve(results.size());
-  for (const TQuadraticApproximation& r : results) entry.Controls.push_back(r.Control);
-  return entry;
+int TQuadraticPieceMemo::Search(const TBezierCubic& aCubic, double aTolerance,
+                                std::vector<TCoordinatePoint>& aControls) {
+  std::vector<TQuadraticApproximation>& results = tScratch.Results;
+  const int pieces = SearchPieceCount(aCubic, aTolerance, results);
+  if (pieces > kMaxPieces) {
+    std::vector<TBezierCubic>& equal = tScratch.Pieces;
+    EqualPieces(aCubic, pieces, equal);
+    ApproximatePieces(equal, aTolerance, results);
+  }
+  aControls.clear();
+  for (const TQuadraticApproximation& r : results) aControls.push_back(r.Control);
+  return pieces;
 }
 
 void TQuadraticPieceMemo::Precompute(const std::vector<const TContour*>& aContours, double aTolerance) {
@@ -362,22 +390,107 @@ TQuadraticPieceMemo::TEntries TQuadraticPieceMemo::Compute(const std::vector<con
     contour->IterateSegments([&](const TContourSegment& s, bool&) {
       if (s.SegmentType != TSegmentType::stCubic) return;
       const TBezierCubic cubic = s.ToBezierRecCubic();
-      found[i].emplace_back(KeyOf(cubic, aTolerance), Search(cubic, aTolerance));
+      std::vector<TCoordinatePoint>& controls = tScratch.Controls;
+      const int pieces = Search(cubic, aTolerance, controls);
+      found[i].Append(KeyOf(cubic, aTolerance), pieces, controls.data());
     });
   }, 16);
-  size_t total = 0;
-  for (const TEntries& list : found) total += list.size();
   TEntries all;
-  all.reserve(total);
-  for (TEntries& list : found)
-    for (auto& item : list) all.push_back(std::move(item));
+  size_t keys = 0, controls = 0;
+  for (const TEntries& list : found) keys += list.fKeys.size(), controls += list.fControls.size();
+  all.fKeys.reserve(keys);
+  all.fPieces.reserve(keys);
+  all.fControls.reserve(controls);
+  for (TEntries& list : found) all.Append(std::move(list));
   return all;
 }
 
 void TQuadraticPieceMemo::Add(TEntries&& aEntries) {
-  fEntries.reserve(fEntries.size() + aEntries.size());
-  for (auto& [key, entry] : aEntries) fEntries.try_emplace(key, std::move(entry));
-  aEntries.clear();
+  size_t first = 0;
+  for (size_t i = 0; i < aEntries.fKeys.size(); ++i) {
+    fEntries.Insert(aEntries.fKeys[i], aEntries.fPieces[i], aEntries.fControls.data() + first);
+    first += static_cast<size_t>(aEntries.fPieces[i]);
+  }
+  aEntries = TEntries();
+}
+
+// --- TQuadraticPieceMemo::TEntries
+
+void TQuadraticPieceMemo::TEntries::Append(const TKey& aKey, int aPieces, const TCoordinatePoint* aControls) {
+  fKeys.push_back(aKey);
+  fPieces.push_back(aPieces);
+  fControls.insert(fControls.end(), aControls, aControls + aPieces);
+}
+
+void TQuadraticPieceMemo::TEntries::Append(TEntries&& aOther) {
+  fKeys.insert(fKeys.end(), aOther.fKeys.begin(), aOther.fKeys.end());
+  fPieces.insert(fPieces.end(), aOther.fPieces.begin(), aOther.fPieces.end());
+  fControls.insert(fControls.end(), aOther.fControls.begin(), aOther.fControls.end());
+  aOther = TEntries();
+}
+
+// --- TQuadraticPieceMemo::TMap
+
+TQuadraticPieceMemo::TMap::TMap(TMap&& aOther) noexcept
+    : fSlots(std::move(aOther.fSlots)),
+      fEntries(std::move(aOther.fEntries)),
+      fControls(std::move(aOther.fControls)) {
+  aOther.fSlots.clear();
+  aOther.fEntries.clear();
+  aOther.fControls.clear();
+}
+
+TQuadraticPieceMemo::TMap& TQuadraticPieceMemo::TMap::operator=(TMap&& aOther) noexcept {
+  if (this != &aOther) {
+    fSlots = std::move(aOther.fSlots);
+    fEntries = std::move(aOther.fEntries);
+    fControls = std::move(aOther.fControls);
+    aOther.fSlots.clear();
+    aOther.fEntries.clear();
+    aOther.fControls.clear();
+  }
+  return *this;
+}
+
+void TQuadraticPieceMemo::TMap::clear() {
+  if (fEntries.empty()) return;
+  std::fill(fSlots.begin(), fSlots.end(), TSlot{});
+  fEntries.clear();
+  fControls.clear();
+}
+
+const TQuadraticPieceMemo::TEntry* TQuadraticPieceMemo::TMap::Find(const TKey& aKey) const {
+  if (fEntries.empty()) return nullptr;
+  const size_t hash = TKeyHash()(aKey), mask = fSlots.size() - 1;
+  const uint16_t tag = TagOf(hash);
+  for (size_t i = hash & mask; fSlots[i].Tag != 0; i = (i + 1) & mask)
+    if (fSlots[i].Tag == tag && fEntries[fSlots[i].Index].Key == aKey) return &fEntries[fSlots[i].Index].Entry;
+  return nullptr;
+}
+
+bool TQuadraticPieceMemo::TMap::Insert(const TKey& aKey, int aPieces, const TCoordinatePoint* aControls) {
+  if (2 * (fEntries.size() + 1) > fSlots.size()) Grow();
+  const size_t hash = TKeyHash()(aKey), mask = fSlots.size() - 1;
+  const uint16_t tag = TagOf(hash);
+  size_t i = hash & mask;
+  for (; fSlots[i].Tag != 0; i = (i + 1) & mask)
+    if (fSlots[i].Tag == tag && fEntries[fSlots[i].Index].Key == aKey) return false;
+  fSlots[i] = {static_cast<uint32_t>(fEntries.size()), tag};
+  fEntries.push_back({aKey, {aPieces, static_cast<uint32_t>(fControls.size())}});
+  fControls.insert(fControls.end(), aControls, aControls + aPieces);
+  return true;
+}
+
+void TQuadraticPieceMemo::TMap::Grow() {
+  const size_t size = std::max<size_t>(64, 2 * fSlots.size());
+  fSlots.assign(size, TSlot{});
+  const size_t mask = size - 1;
+  for (size_t k = 0; k < fEntries.size(); ++k) {
+    const size_t hash = TKeyHash()(fEntries[k].Key);
+    size_t i = hash & mask;
+    while (fSlots[i].Tag != 0) i = (i + 1) & mask;
+    fSlots[i] = {static_cast<uint32_t>(k), TagOf(hash)};
+  }
 }
 
 }  // namespace vf

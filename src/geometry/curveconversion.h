@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/bezier.h"
@@ -72,35 +71,91 @@ public:
   struct TKeyHash {
     size_t operator()(const TKey& aKey) const;
   };
+  // A segment's pieces: their count, and where their controls (one per
+  // piece) begin in the list of controls of the memo that holds it.
   struct TEntry {
     int Pieces = 0;
-    std::vector<TCoordinatePoint> Controls;  // one per piece
+    uint32_t First = 0;
   };
   static TKey KeyOf(const TBezierCubic& aCubic, double aTolerance);
-  // The active memo's entry for the segment, or none.
+  // The active memo's entry for the segment, or none; it stays valid until
+  // the memo takes another entry.
   static const TEntry* Find(const TBezierCubic& aCubic, double aTolerance);
+
+  // Entries of segments one after the other: their keys, their counts and
+  // all their controls in one list.
+  class TEntries {
+  public:
+    size_t size() const { return fKeys.size(); }
+    bool empty() const { return fKeys.empty(); }
+    void Append(const TKey& aKey, int aPieces, const TCoordinatePoint* aControls);
+    void Append(TEntries&& aOther);
+
+  private:
+    friend class TQuadraticPieceMemo;
+    std::vector<TKey> fKeys;
+    std::vector<int> fPieces;
+    std::vector<TCoordinatePoint> fControls;
+  };
 
   // The entries of the cubic segments of the closed contours, worked out on
   // the machine's cores; any thread may call it, no memo needs to be active.
   // With aSplitAtInflections the segments are those of each contour split at
   // its inflections one after the other, as the conversion of a glyph's
   // compatible layers splits a contour before it asks for the pieces.
-  using TEntries = std::vector<std::pair<TKey, TEntry>>;
   static TEntries Compute(const std::vector<const TContour*>& aContours, double aTolerance,
                           bool aSplitAtInflections);
   // Takes over entries from Compute; a segment held already keeps its entry.
   void Add(TEntries&& aEntries);
 
+  // A memo's entries: a table of open addressing over the keys, with the
+  // controls of all entries in one list, so that taking an entry allocates
+  // nothing but the table's growth.
+  class TMap {
+  public:
+    TMap() = default;
+    TMap(TMap&& aOther) noexcept;
+    TMap& operator=(TMap&& aOther) noexcept;
+    size_t size() const { return fEntries.size(); }
+    bool empty() const { return fEntries.empty(); }
+    // Forgets every entry and keeps the room for the next ones.
+    void clear();
+    const TEntry* Find(const TKey& aKey) const;
+    // Takes the entry unless the key is held already; whether it did.
+    bool Insert(const TKey& aKey, int aPieces, const TCoordinatePoint* aControls);
+    const TCoordinatePoint* Controls(const TEntry& aEntry) const { return fControls.data() + aEntry.First; }
+
+  private:
+    struct TStored {
+      TKey Key;
+      TEntry Entry;
+    };
+    // A place of the table: the entry's index, and a tag of 16 bits of its
+    // key's hash, never 0 (a free place's tag), so that a key not held is
+    // told by the small table alone.
+    struct TSlot {
+      uint32_t Index = 0;
+      uint16_t Tag = 0;
+    };
+    static uint16_t TagOf(size_t aHash) { return static_cast<uint16_t>((aHash >> 48) | 1); }
+    void Grow();
+    std::vector<TSlot> fSlots;       // a power of two of them, at most half of them taken
+    std::vector<TStored> fEntries;   // in the order they came
+    std::vector<TCoordinatePoint> fControls;
+  };
+
   // The entries as a whole, handed from one memo to the next (a thread's
   // memo of one glyph to that of the next glyph it converts).
-  using TMap = std::unordered_map<TKey, TEntry, TKeyHash>;
   TMap TakeEntries() { return std::move(fEntries); }
   void SetEntries(TMap&& aEntries) { fEntries = std::move(aEntries); }
 
 private:
   friend int QuadraticPieceCount(const TBezierCubic& aCubic, double aTolerance);
-  // The entry the search gives for the segment.
-  static TEntry Search(const TBezierCubic& aCubic, double aTolerance);
+  friend void AddCubicAsQuadraticPieces(TContour& aContour, const TBezierCubic& aCubic, int aPieces,
+                                        double aTolerance);
+  // The count the search gives for the segment; aControls becomes the
+  // controls of its pieces.
+  static int Search(const TBezierCubic& aCubic, double aTolerance, std::vector<TCoordinatePoint>& aControls);
 
   TMap fEntries;
   TQuadraticPieceMemo* fPrevious;

@@ -315,7 +315,12 @@ public:
 
 private:
   struct TState;
-  std::unique_ptr<TState> fState;
+  // The state lives in the object itself: a search makes one of these for
+  // each quadratic it tries, and a block of its own each time would cost
+  // more than many of its points.
+  static constexpr size_t kStateRoom = 320;
+  const TState& State() const;
+  alignas(double) unsigned char fStateRoom[kStateRoom];
 };
 
 }  // namespace vf

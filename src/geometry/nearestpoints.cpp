@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <numbers>
 
 #include "fontdata/geometryhelpers.h"
@@ -358,9 +359,13 @@ struct TQuadraticMarginHits::TState {
       : Curve(q), NearlyStraight(aNearlyStraight), Margin(aMargin), Parameters(q) {}
 };
 
-TQuadraticMarginHits::TQuadraticMarginHits(const TBezierQuadratic& q, bool aNearlyStraight, double aMargin)
-    : fState(std::make_unique<TState>(q, aNearlyStraight, aMargin)) {
-  TState& s = *fState;
+const TQuadraticMarginHits::TState& TQuadraticMarginHits::State() const {
+  return *std::launder(reinterpret_cast<const TState*>(fStateRoom));
+}
+
+TQuadraticMarginHits::TQuadraticMarginHits(const TBezierQuadratic& q, bool aNearlyStraight, double aMargin) {
+  static_assert(sizeof(TState) <= kStateRoom && alignof(TState) <= alignof(double));
+  TState& s = *new (fStateRoom) TState(q, aNearlyStraight, aMargin);
   s.Full = !(aMargin > 0 && aMargin < 9999);
   s.FiniteCurve = FinitePoint(q.PointA) && FinitePoint(q.PointB) && FinitePoint(q.PointC);
   if (aNearlyStraight) {
@@ -374,7 +379,7 @@ TQuadraticMarginHits::TQuadraticMarginHits(const TBezierQuadratic& q, bool aNear
                       s.Parameters.SizeSquared() <= 1e7 * aMargin;
 }
 
-TQuadraticMarginHits::~TQuadraticMarginHits() = default;
+TQuadraticMarginHits::~TQuadraticMarginHits() { State().~TState(); }
 
 TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p) const {
   double near = -1;
@@ -383,7 +388,7 @@ TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p) c
 
 TIntersecting::TMarginHit TQuadraticMarginHits::Hit(const TCoordinatePoint& p, double& aNear) const {
   using TMarginHit = TIntersecting::TMarginHit;
-  const TState& s = *fState;
+  const TState& s = State();
   const TBezierQuadratic& q = s.Curve;
   const double margin = s.Margin;
   if (s.Full) {

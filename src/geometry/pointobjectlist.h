@@ -226,6 +226,10 @@ public:
   int32_t RealIndex(int64_t aIndex) const {
     if (fItems.empty()) throw EListError("Division by zero");
     const int64_t n = Count();
+    // An index within the list, or within one turn past its end (as a walk
+    // over the segments asks for), is found without dividing.
+    if (aIndex >= 0 && aIndex < n) return static_cast<int32_t>(aIndex);
+    if (aIndex >= n && aIndex < 2 * n) return static_cast<int32_t>(aIndex - n);
     return static_cast<int32_t>((n + aIndex % n) % n);
   }
   T* RealPoint(int64_t aIndex) const { return fItems[RealIndex(aIndex)]; }

@@ -136,4 +136,12 @@ void TPointStore::Clear() {
   fSpill.reset();
 }
 
+void TPointStore::Empty() {
+  if (fSpill)
+    for (TBlock& b : fSpill->More)
+      if (b.Size > fFirst.Size) std::swap(fFirst, b);
+  fSpill.reset();
+  fFirst.Used = 0;
+}
+
 }  // namespace vf

@@ -48,6 +48,9 @@ public:
   void Pack(TTrueTypePoint** aPoints, size_t aCount);
   // Frees every block; the points in them are gone.
   void Clear();
+  // Every point is gone; the biggest block stays for the next points, the
+  // others are freed.
+  void Empty();
 
 private:
   struct TBlock {

@@ -269,5 +269,75 @@ TEST(CurveConversion, TheMemoHoldsTheSegmentsSplitAtInflections) {
   EXPECT_EQ(convert(contour), searched);
 }
 
+// The memo's table grows past many keys and keeps each entry with its own
+// controls; a cubic at several tolerances is as many keys, a key taken twice keeps
+// its first entry, and a cleared or moved-from table holds nothing and takes
+// entries again.
+TEST(CurveConversion, TheMemoTableKeepsEveryKeyApart) {
+  std::ifstream f(test::FixturePath("geometry_cu2qu.txt"));
+  std::vector<TBezierCubic> cubics;
+  for (std::string line; std::getline(f, line);) {
+    std::istringstream w(line);
+    TBezierCubic c;
+    w >> c.PointA.X >> c.PointA.Y >> c.PointB.X >> c.PointB.Y >> c.PointC.X >> c.PointC.Y >> c.PointD.X >> c.PointD.Y;
+    cubics.push_back(c);
+  }
+  ASSERT_EQ(cubics.size(), 300u);
+  // Each cubic's entry: 1 + i % 5 pieces, whose controls tell the cubic and the tolerance apart.
+  const double tolerances[] = {0.5, 0.25, 0.125, 1};
+  const auto controls = [&](size_t i, int t) {
+    std::vector<TCoordinatePoint> list;
+    for (size_t k = 0; k <= i % 5; ++k) list.push_back({cubics[i].PointB.X + static_cast<double>(k), tolerances[t]});
+    return list;
+  };
+  TQuadraticPieceMemo::TMap map;
+  std::unordered_set<TQuadraticPieceMemo::TKey, TQuadraticPieceMemo::TKeyHash> distinct;
+  size_t taken = 0;
+  for (int t = 0; t < 4; ++t)
+    for (size_t i = 0; i < cubics.size(); ++i) {
+      const TQuadraticPieceMemo::TKey key = TQuadraticPieceMemo::KeyOf(cubics[i], tolerances[t]);
+      const bool fresh = distinct.insert(key).second;
+      EXPECT_EQ(map.Insert(key, static_cast<int>(i % 5) + 1, controls(i, t).data()), fresh) << i;
+      taken += fresh;
+    }
+  ASSERT_EQ(map.size(), taken);
+  EXPECT_GE(taken, 600u);
+  const auto check = [&](const TQuadraticPieceMemo::TMap& aMap) {
+    std::unordered_set<TQuadraticPieceMemo::TKey, TQuadraticPieceMemo::TKeyHash> seen;
+    for (int t = 0; t < 4; ++t)
+      for (size_t i = 0; i < cubics.size(); ++i) {
+        const TQuadraticPieceMemo::TKey key = TQuadraticPieceMemo::KeyOf(cubics[i], tolerances[t]);
+        if (!seen.insert(key).second) continue;  // a repeated cubic keeps the entry taken first
+        const TQuadraticPieceMemo::TEntry* entry = aMap.Find(key);
+        ASSERT_NE(entry, nullptr) << i;
+        ASSERT_EQ(entry->Pieces, static_cast<int>(i % 5) + 1) << i;
+        const std::vector<TCoordinatePoint> expected = controls(i, t);
+        for (size_t k = 0; k < expected.size(); ++k) {
+          EXPECT_EQ(aMap.Controls(*entry)[k].X, expected[k].X) << i << " " << k;
+          EXPECT_EQ(aMap.Controls(*entry)[k].Y, expected[k].Y) << i << " " << k;
+        }
+      }
+  };
+  check(map);
+  EXPECT_EQ(map.Find(TQuadraticPieceMemo::KeyOf(cubics[0], 2)), nullptr);
+  TBezierCubic negativeZero = cubics[0];
+  negativeZero.PointA.X = negativeZero.PointA.X == 0 ? -0.0 : negativeZero.PointA.X + 1;
+  EXPECT_EQ(map.Find(TQuadraticPieceMemo::KeyOf(negativeZero, 0.5)), nullptr);
+
+  TQuadraticPieceMemo::TMap moved = std::move(map);
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.Find(TQuadraticPieceMemo::KeyOf(cubics[0], 0.5)), nullptr);
+  check(moved);
+  moved.clear();
+  EXPECT_TRUE(moved.empty());
+  for (size_t i = 0; i < cubics.size(); ++i)
+    EXPECT_EQ(moved.Find(TQuadraticPieceMemo::KeyOf(cubics[i], 0.5)), nullptr) << i;
+  const TCoordinatePoint one{7, 8};
+  EXPECT_TRUE(moved.Insert(TQuadraticPieceMemo::KeyOf(cubics[1], 0.5), 1, &one));
+  ASSERT_NE(moved.Find(TQuadraticPieceMemo::KeyOf(cubics[1], 0.5)), nullptr);
+  EXPECT_EQ(moved.Controls(*moved.Find(TQuadraticPieceMemo::KeyOf(cubics[1], 0.5)))[0].X, 7);
+  EXPECT_EQ(moved.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vf
