@@ -93,6 +93,9 @@ std::vector<TGlyphFigures> FiguresAt(TFontContainer& aFont, const TBaseLayer* aL
     if (!stored || stored->Outline().HasComposites()) return;
     figures[i] = FiguresOf(*stored);
   }, kOutlineGlyphsPerThread);
+  // Nothing changes while the glyphs are measured: the walks through
+  // components keep what they find for each component.
+  const TComponentWalkMemo memo;
   for (int i = 0; i < aFont.Count(); ++i) {
     TGlyphFigures& f = figures[static_cast<size_t>(i)];
     if (f.Measured) continue;
@@ -134,6 +137,7 @@ void Unset(int32_t aValue, int32_t aGlyph, bool aSmaller, int32_t& aField, int32
 TBoundingBoxInfo TFontContainer::CalculateFontBoundingBox(const TBaseLayer* aLayer) {
   TBoundingBoxInfo info;
   bool first = true;
+  const TComponentWalkMemo memo;
   for (int i = 0; i < Count(); ++i) {
     const std::unique_ptr<TLayerInstance> instance = LayerAt(*Items(i), aLayer);
     if (!instance) continue;

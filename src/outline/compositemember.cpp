@@ -122,7 +122,7 @@ void TCompositeMember::ConvertCompositeIndexToSimpleEx(TOutlineContours& aOutlin
   TCM matrix = GetMatrix();
   if (!AreXYValues) matrix[2] = matrix[5] = 0;
   const int32_t first = aOutlineContours.Count();
-  outline->ConvertToSimple(aOutlineContours, matrix, OppositeDirection);
+  TOutlineBase::ConvertComponentToSimple(outline, aOutlineContours, matrix, OppositeDirection);
   TCoordinatePoint built, own;
   if (AreXYValues || !NumberedPoint(aOutlineContours, 0, Match1, built) ||
       !NumberedPoint(aOutlineContours, first, Match2, own))

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
@@ -24,6 +25,67 @@ bool Selected(const TElementIndexSelection& aSelection, int32_t aIndex) {
 }
 
 }  // namespace
+
+// --- the walk memo
+
+struct TComponentWalkMemo::TState {
+  // -1: not known yet.
+  struct TFacts {
+    int32_t Depth = -1, CompositeContours = -1, CompositePoints = -1, HasOutlines = -1;
+    std::unique_ptr<TOutlineContours> Decomposed;
+    std::shared_ptr<TOutlineBase> Alive;  // keeps a layer instance made for the walk, and its address, taken
+  };
+  std::unordered_map<const TOutlineBase*, TFacts> Facts;
+  // The cycles met so far: a walk that met one answered for its place in the
+  // cycle, and what it found is not kept.
+  int64_t Cycles = 0;
+};
+
+namespace {
+
+thread_local TComponentWalkMemo::TState* tWalkMemo = nullptr;
+
+using TWalkFacts = TComponentWalkMemo::TState::TFacts;
+
+// aWalk's answer for component outline aOutline, kept in the thread's memo.
+template <class F>
+int32_t KeptFact(TOutlineBase* aOutline, const std::shared_ptr<TOutlineBase>* aAlive, int32_t TWalkFacts::*aField,
+                 F aWalk) {
+  TComponentWalkMemo::TState* memo = tWalkMemo;
+  if (!memo) return aWalk();
+  if (const auto it = memo->Facts.find(aOutline); it != memo->Facts.end() && it->second.*aField >= 0)
+    return it->second.*aField;
+  const int64_t cycles = memo->Cycles;
+  const int32_t result = aWalk();
+  if (memo->Cycles == cycles) {
+    TWalkFacts& facts = memo->Facts[aOutline];
+    facts.*aField = result;
+    if (aAlive && !facts.Alive) facts.Alive = *aAlive;
+  }
+  return result;
+}
+
+// Moves aContours to the end of aDest, each reversed when asked and transformed by aMatrix.
+void MoveTransformed(TOutlineContours& aContours, TOutlineContours& aDest, const TCM& aMatrix, bool aOppositeDirection) {
+  while (aContours.Count() > 0) {
+    std::unique_ptr<TContour> c = aContours.Extract(0);
+    if (aOppositeDirection) c->ChangeDirection();
+    c->TransMatrixComplete(aMatrix);
+    aDest.Add(std::move(c));
+  }
+}
+
+}  // namespace
+
+TComponentWalkMemo::TComponentWalkMemo() {
+  if (tWalkMemo) return;
+  fState = std::make_unique<TState>();
+  tWalkMemo = fState.get();
+}
+
+TComponentWalkMemo::~TComponentWalkMemo() {
+  if (fState) tWalkMemo = nullptr;
+}
 
 // The element list is made on first use: an outline nothing asked of yet
 // holds none.
@@ -108,7 +170,10 @@ bool TOutlineBase::FirstComponent(TCompositeMember& aMember) const {
 
 template <class F, class R>
 R TOutlineBase::Guarded(R aOnCycle, F aWalk) {
-  if (fWalking) return aOnCycle;
+  if (fWalking) {
+    if (tWalkMemo) ++tWalkMemo->Cycles;
+    return aOnCycle;
+  }
   fWalking = true;
   try {
     R result = aWalk();
@@ -188,7 +253,8 @@ int32_t TOutlineBase::GetNumberOfComponentDepth() {
     int32_t deepest = 0;
     for (int32_t i = 0; i < members.Count(); ++i)
       if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
-        deepest = std::max(deepest, outline->GetNumberOfComponentDepth());
+        deepest = std::max(deepest, KeptFact(outline, nullptr, &TWalkFacts::Depth,
+                                             [&] { return outline->GetNumberOfComponentDepth(); }));
     return 1 + deepest;
   });
 }
@@ -212,11 +278,17 @@ int32_t TOutlineBase::SumOverMembers(F aCount) {
 }
 
 int32_t TOutlineBase::GetNumberOfCompositeContours() {
-  return SumOverMembers([](TOutlineBase& o) { return o.GetNumberOfContours() + o.GetNumberOfCompositeContours(); });
+  return SumOverMembers([](TOutlineBase& o) {
+    return KeptFact(&o, nullptr, &TWalkFacts::CompositeContours,
+                    [&] { return o.GetNumberOfContours() + o.GetNumberOfCompositeContours(); });
+  });
 }
 
 int32_t TOutlineBase::GetNumberOfCompositePoints() {
-  return SumOverMembers([](TOutlineBase& o) { return o.GetNumberOfPoints() + o.GetNumberOfCompositePoints(); });
+  return SumOverMembers([](TOutlineBase& o) {
+    return KeptFact(&o, nullptr, &TWalkFacts::CompositePoints,
+                    [&] { return o.GetNumberOfPoints() + o.GetNumberOfCompositePoints(); });
+  });
 }
 
 int32_t TOutlineBase::GetNumberOfContours() {
@@ -241,7 +313,9 @@ bool TOutlineBase::GetHasOutlines() {
       if (!glyph) continue;
       std::shared_ptr<TOutlineBase> outline = glyph->OutlineAtLayer(BaseLayer());
       TOutlineBase* used = outline ? outline.get() : glyph->MainOutline();
-      if (used && used->GetHasOutlines()) return true;
+      if (used && KeptFact(used, outline ? &outline : nullptr, &TWalkFacts::HasOutlines,
+                           [&] { return used->GetHasOutlines() ? 1 : 0; }))
+        return true;
     }
     return false;
   });
@@ -450,15 +524,46 @@ void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours, const TCM
   // A component cycle decomposes into nothing at the point where it closes.
   Guarded(0, [&] {
     TOutlineContours contours;
-    for (int32_t i = 0; i < Built()->Count(); ++i) Built()->Items(i)->CopyDecomposed(contours);
-    while (contours.Count() > 0) {
-      std::unique_ptr<TContour> c = contours.Extract(0);
-      if (aOppositeDirection) c->ChangeDirection();
-      c->TransMatrixComplete(aMatrix);
-      aOutlineContours.Add(std::move(c));
-    }
+    CollectDecomposed(contours);
+    MoveTransformed(contours, aOutlineContours, aMatrix, aOppositeDirection);
     return 0;
   });
+}
+
+void TOutlineBase::CollectDecomposed(TOutlineContours& aContours) {
+  for (int32_t i = 0; i < Built()->Count(); ++i) Built()->Items(i)->CopyDecomposed(aContours);
+}
+
+void TOutlineBase::ConvertComponentToSimple(const std::shared_ptr<TOutlineBase>& aOutline,
+                                            TOutlineContours& aOutlineContours, const TCM& aMatrix,
+                                            bool aOppositeDirection) {
+  TComponentWalkMemo::TState* memo = tWalkMemo;
+  if (!memo || !aOutline->HasComposites()) {
+    aOutline->ConvertToSimple(aOutlineContours, aMatrix, aOppositeDirection);
+    return;
+  }
+  TOutlineContours contours;
+  if (const auto it = memo->Facts.find(aOutline.get()); it != memo->Facts.end() && it->second.Decomposed) {
+    if (aOutline->fWalking) {
+      ++memo->Cycles;
+      return;
+    }
+    contours.AddContours(*it->second.Decomposed);
+  } else {
+    const int64_t cycles = memo->Cycles;
+    if (!aOutline->Guarded(false, [&] {
+          aOutline->CollectDecomposed(contours);
+          return true;
+        }))
+      return;
+    if (memo->Cycles == cycles) {
+      TWalkFacts& facts = memo->Facts[aOutline.get()];
+      facts.Decomposed = std::make_unique<TOutlineContours>();
+      facts.Decomposed->AddContours(contours);
+      if (!facts.Alive) facts.Alive = aOutline;
+    }
+  }
+  MoveTransformed(contours, aOutlineContours, aMatrix, aOppositeDirection);
 }
 
 std::string TOutlineBase::ToPath(bool aSingleLine, const std::string& aFill) {

@@ -65,6 +65,25 @@ struct TPendingOutlineFacts {
   double Angle = 0;
 };
 
+// While one lives on a thread, that thread's walks through components (the
+// composite counts and depth, whether a component has outlines, a
+// component's decomposed contours) keep what they find for each component
+// outline and reuse it, so a deep chain of composites is walked once rather
+// than once for every glyph in it. Nothing in the font may change while one
+// lives; one made while another lives adds to the outer one.
+class TComponentWalkMemo {
+public:
+  TComponentWalkMemo();
+  ~TComponentWalkMemo();
+  TComponentWalkMemo(const TComponentWalkMemo&) = delete;
+  TComponentWalkMemo& operator=(const TComponentWalkMemo&) = delete;
+
+  struct TState;
+
+private:
+  std::unique_ptr<TState> fState;
+};
+
 class TOutlineBase : public TObjectEx {
 public:
   VF_BULK_ALLOCATED
@@ -175,6 +194,11 @@ public:
   // Appends the outline as plain contours, components decomposed.
   void ConvertToSimple(TOutlineContours& aOutlineContours);
   void ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix, bool aOppositeDirection);
+  // ConvertToSimple of aOutline (a component's outline), its decomposed
+  // contours taken from the thread's TComponentWalkMemo when it holds them.
+  static void ConvertComponentToSimple(const std::shared_ptr<TOutlineBase>& aOutline,
+                                       TOutlineContours& aOutlineContours, const TCM& aMatrix,
+                                       bool aOppositeDirection);
 
   // Copies each element to aElements: unchanged outside aSelectionIn, else as
   // its decomposed contours, whose new indexes go to aSelectionOut.
@@ -350,6 +374,8 @@ private:
   R Guarded(R aOnCycle, F aWalk);
   template <class F>
   int32_t SumOverMembers(F aCount);
+  // The decomposed contours of the elements, untransformed.
+  void CollectDecomposed(TOutlineContours& aContours);
 
   TOutlineOwner* fParent;
   TMemoryStream fInstructionStream;

@@ -3,8 +3,8 @@
 // removed glyph are decomposed and into what, through chains, shared
 // components, cycles, colour layers, variation sequences and layout classes;
 // alternates whose layout flags lag a round behind the composite flags (a
-// font made by fontTools); and a chain of components deeper than any real
-// font.
+// font made by fontTools); and chains of components deeper than any real
+// font, one left out whole and one kept whole with its maxp figures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -228,23 +228,61 @@ fb.save(sys.argv[1])
   });
 }
 
+// Adds aDepth composites after the glyphs of aFont: each uses the one before
+// as its only component, the first uses glyph aFoot. Answers the last.
+TGlyphContainer* AddChain(TFontContainer& aFont, const char* aFoot, int aDepth) {
+  aFont.BeginUpdate();
+  TGlyphContainer* below = aFont[Index(aFont, aFoot)];
+  for (int i = 0; i < aDepth; ++i) {
+    TGlyphContainer* link = aFont.AddGlyph();
+    link->SetName("c" + std::to_string(i));
+    link->Layers().DefaultMaster()->Outline().Elements().AddComponent()->Component().SetGlyph(below);
+    below = link;
+  }
+  aFont.EndUpdate();
+  return below;
+}
+
 TEST(ExportRemoval, AChainOfTwentyThousandUnusedComposites) {
   // Each link uses the one before as its only component, the first uses a
   // mapped glyph: the whole chain goes, the mapped glyph stays.
   constexpr int kDepth = 20000;
   TFontContainer font;
   MakeRemovalFont(font, {"@a"});
-  font.BeginUpdate();
-  TGlyphContainer* below = font[Index(font, "a")];
-  for (int i = 0; i < kDepth; ++i) {
-    TGlyphContainer* link = font.AddGlyph();
-    link->SetName("c" + std::to_string(i));
-    link->Layers().DefaultMaster()->Outline().Elements().AddComponent()->Component().SetGlyph(below);
-    below = link;
-  }
-  font.EndUpdate();
+  AddChain(font, "a", kDepth);
   ASSERT_EQ(font.Count(), kDepth + 3);
   ExportCopy(font, [&](TFontContainer& aCopy) { EXPECT_EQ(GlyphsOf(aCopy), kFirst + " a#2[180,1434,1255,0]"); });
+}
+
+TEST(ExportRemoval, AKeptChainOfTwentyThousandCompositesHasItsDepthInMaxp) {
+  // The top of the chain is mapped, so the file keeps every link; the
+  // deepest composite is the top, whose decomposed outline is the foot's.
+  constexpr int kDepth = 20000;
+  TFontContainer font;
+  MakeRemovalFont(font, {"a"});
+  TGlyphContainer* top = AddChain(font, "a", kDepth);
+  font.AddCharacter(0xE000, top->GlyphIndex());
+  TOutlineBase& foot = font[Index(font, "a")]->Layers().DefaultMaster()->Outline();
+  const int points = foot.NumberOfPoints(), contours = foot.NumberOfContours();
+  ASSERT_GT(points, 0);
+
+  TCustomTTFExportOptions options;
+  options.ExportVar = TExportVar::evSingleInstance;
+  TOpenTypeExporter exporter(font, options, nullptr, TExportSource::esCopy);
+  TMemoryStream stream;
+  exporter.ExportToStream(stream);
+  const auto* data = static_cast<const uint8_t*>(stream.Memory());
+  const std::vector<uint8_t> file(data, data + stream.Size());
+  size_t maxp = 0;
+  for (int t = 0; t < Be16At(file, 4); ++t)
+    if (std::string(file.begin() + 12 + 16 * t, file.begin() + 16 + 16 * t) == "maxp")
+      maxp = static_cast<size_t>(Be16At(file, 20 + 16 * t)) << 16 | static_cast<size_t>(Be16At(file, 22 + 16 * t));
+  ASSERT_GT(maxp, 0u);
+  EXPECT_EQ(Be16At(file, maxp + 4), kDepth + 3);  // glyphs
+  EXPECT_EQ(Be16At(file, maxp + 10), points);     // composite points
+  EXPECT_EQ(Be16At(file, maxp + 12), contours);   // composite contours
+  EXPECT_EQ(Be16At(file, maxp + 28), 1);          // component elements
+  EXPECT_EQ(Be16At(file, maxp + 30), kDepth);     // component depth
 }
 
 }  // namespace
