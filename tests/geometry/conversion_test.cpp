@@ -16,6 +16,19 @@
 namespace vf {
 namespace {
 
+// The cubics of the fixture, one a line (the line's other figures left).
+std::vector<TBezierCubic> FixtureCubics() {
+  std::ifstream f(test::FixturePath("geometry_cu2qu.txt"));
+  std::vector<TBezierCubic> cubics;
+  for (std::string line; std::getline(f, line);) {
+    std::istringstream w(line);
+    TBezierCubic c;
+    w >> c.PointA.X >> c.PointA.Y >> c.PointB.X >> c.PointB.Y >> c.PointC.X >> c.PointC.Y >> c.PointD.X >> c.PointD.Y;
+    cubics.push_back(c);
+  }
+  return cubics;
+}
+
 TEST(CurveConversion, QuadraticToCubicIsExact) {
   TBezierCubic c;
   QuadToCubicBezier({0, 0}, {3, 3}, {6, 0}, c);
@@ -178,14 +191,7 @@ TEST(CurveConversion, ARecordingMemoKeepsWhatItSearched) {
 // cubic or tolerance is searched as before, and only the thread that holds
 // the memo sees it.
 TEST(CurveConversion, TheMemoGivesWhatTheSearchGives) {
-  std::ifstream f(test::FixturePath("geometry_cu2qu.txt"));
-  std::vector<TBezierCubic> cubics;
-  for (std::string line; std::getline(f, line);) {
-    std::istringstream w(line);
-    TBezierCubic c;
-    w >> c.PointA.X >> c.PointA.Y >> c.PointB.X >> c.PointB.Y >> c.PointC.X >> c.PointC.Y >> c.PointD.X >> c.PointD.Y;
-    cubics.push_back(c);
-  }
+  const std::vector<TBezierCubic> cubics = FixtureCubics();
   ASSERT_EQ(cubics.size(), 300u);
   const auto pieces = [](const TBezierCubic& c, double aTolerance) {
     const int n = QuadraticPieceCount(c, aTolerance);
@@ -274,14 +280,7 @@ TEST(CurveConversion, TheMemoHoldsTheSegmentsSplitAtInflections) {
 // its first entry, and a cleared or moved-from table holds nothing and takes
 // entries again.
 TEST(CurveConversion, TheMemoTableKeepsEveryKeyApart) {
-  std::ifstream f(test::FixturePath("geometry_cu2qu.txt"));
-  std::vector<TBezierCubic> cubics;
-  for (std::string line; std::getline(f, line);) {
-    std::istringstream w(line);
-    TBezierCubic c;
-    w >> c.PointA.X >> c.PointA.Y >> c.PointB.X >> c.PointB.Y >> c.PointC.X >> c.PointC.Y >> c.PointD.X >> c.PointD.Y;
-    cubics.push_back(c);
-  }
+  const std::vector<TBezierCubic> cubics = FixtureCubics();
   ASSERT_EQ(cubics.size(), 300u);
   // Each cubic's entry: 1 + i % 5 pieces, whose controls tell the cubic and the tolerance apart.
   const double tolerances[] = {0.5, 0.25, 0.125, 1};
