@@ -730,16 +730,10 @@ void TGlyphLayerMaster::SelectionChanged() {
   fStates.Include(TLayerState::lsSelectionChanged);
 }
 
-TGlyphLayerSelection& TGlyphLayerMaster::GetSelection() {
+TBaseGlyphLayer& TGlyphLayerMaster::SelectionLayer() {
   if (fOwner->CompatibleLayers())
-    if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelection();
-  return OwnSelection();
-}
-
-TGlyphLayerSelection* TGlyphLayerMaster::SelectionIfMade() const {
-  if (fOwner->CompatibleLayers())
-    if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelectionIfMade();
-  return OwnSelectionIfMade();
+    if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return *main;
+  return *this;
 }
 
 void TGlyphLayerMaster::ClearShownSelection() {
@@ -758,14 +752,9 @@ void TGlyphLayerIntermediate::SelectionChanged() {
   fStates.Include(TLayerState::lsSelectionChanged);
 }
 
-TGlyphLayerSelection& TGlyphLayerIntermediate::GetSelection() {
-  if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelection();
-  return OwnSelection();
-}
-
-TGlyphLayerSelection* TGlyphLayerIntermediate::SelectionIfMade() const {
-  if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return main->OwnSelectionIfMade();
-  return OwnSelectionIfMade();
+TBaseGlyphLayer& TGlyphLayerIntermediate::SelectionLayer() {
+  if (TGlyphLayerMaster* main = fOwner->DefaultMaster()) return *main;
+  return *this;
 }
 
 }  // namespace vf

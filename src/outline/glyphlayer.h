@@ -121,10 +121,13 @@ public:
   virtual void OutlineChanged(const void* aSender) = 0;
   virtual void MarkOutlineChanged() = 0;
   virtual void SelectionChanged() = 0;
-  virtual TGlyphLayerSelection& GetSelection() = 0;
+  // The layer whose own selection this one shows: itself, or the default
+  // master whose selection the glyph's layers share.
+  virtual TBaseGlyphLayer& SelectionLayer() = 0;
+  TGlyphLayerSelection& GetSelection() { return SelectionLayer().OwnSelection(); }
   // The selection GetSelection answers when it was made, else nullptr (a
   // selection not made yet is empty); makes none.
-  virtual TGlyphLayerSelection* SelectionIfMade() const = 0;
+  TGlyphLayerSelection* SelectionIfMade() { return SelectionLayer().OwnSelectionIfMade(); }
   virtual void SaveToUniversalStream(TStream& aStream);
 
   TGlyphLayers* Owner() const { return fOwner; }
@@ -363,8 +366,7 @@ public:
   // A metrics change: the interpolator, which holds the masters' metrics, goes too.
   void MarkOutlineChanged() override;
   void SelectionChanged() override;
-  TGlyphLayerSelection& GetSelection() override;
-  TGlyphLayerSelection* SelectionIfMade() const override;
+  TBaseGlyphLayer& SelectionLayer() override;
   void ClearShownSelection() override;
 
 private:
@@ -381,8 +383,7 @@ public:
   void OutlineChanged(const void*) override {}
   void MarkOutlineChanged() override {}
   void SelectionChanged() override;
-  TGlyphLayerSelection& GetSelection() override;
-  TGlyphLayerSelection* SelectionIfMade() const override;
+  TBaseGlyphLayer& SelectionLayer() override;
 
 private:
   std::shared_ptr<TBaseLayer> fLayer;
