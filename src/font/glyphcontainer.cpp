@@ -399,6 +399,10 @@ bool TGlyphContainer::IsUsed() const {
   if (fFlags.Contains(GF::gfOTLFGSUB) || fFlags.Contains(GF::gfIsCompositeGlyphMember) ||
       fFlags.Contains(GF::gfIsColorGlyphMember) || fFlags.Contains(GF::gfUVS))
     return true;
+  return UsedForItself();
+}
+
+bool TGlyphContainer::UsedForItself() const {
   if (IsMapped()) {
     for (int32_t cp : fCodepoints)
       if (cp > 0) return true;

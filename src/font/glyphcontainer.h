@@ -209,6 +209,9 @@ public:
   int32_t PreferredCodePointOfCopy() const;
   bool MappedToUnicodeCodepoint() const;
   bool IsUsed() const;
+  // Used whatever else uses it: mapped to a code point, or the unmapped
+  // .notdef at glyph 0.
+  bool UsedForItself() const;
   bool IsAccessible() const;
   // Removes every character entry of the font that points to this glyph.
   void ClearCodePoints();

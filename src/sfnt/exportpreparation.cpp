@@ -317,18 +317,11 @@ void TOpenTypeExporter::PrepareModel() {
 
 namespace {
 
-// A glyph that stays used whatever else the removal takes: exported and
-// mapped to a code point, or named by a variation sequence (both hold for as
-// long as the glyph is there). Glyph 0 also stays as an unmapped .notdef.
-bool StaysUsed(const TGlyphContainer& aGlyph, bool aIncluded, bool aFirst) {
-  if (!aIncluded) return false;
-  if (aGlyph.Flags().Contains(TGlyphContainerFlag::gfUVS)) return true;
-  if (aGlyph.IsMapped()) {
-    for (int32_t cp : aGlyph.fCodepoints)
-      if (cp > 0) return true;
-    return false;
-  }
-  return aFirst && (aGlyph.fName == ".notdef" || aGlyph.fName.empty());
+// A glyph that stays used whatever else the removal takes: exported and used
+// for itself, or named by a variation sequence (both hold for as long as the
+// glyph is there). Needs current indexes.
+bool StaysUsed(const TGlyphContainer& aGlyph, bool aIncluded) {
+  return aIncluded && (aGlyph.Flags().Contains(TGlyphContainerFlag::gfUVS) || aGlyph.UsedForItself());
 }
 
 // The glyphs the components of every layer of aGlyph use (of a pending
@@ -379,7 +372,7 @@ std::vector<int> FollowingRemovals(TFontContainer& aFont, const std::vector<uint
   }
   // Without a marked glyph of components no glyph loses a user; glyph 0
   // must stay for glyph indexes to mean the same in the rounds after.
-  if (!users || marked[0] || !StaysUsed(*aFont[0], aIncluded[0], true)) return {};
+  if (!users || marked[0] || !StaysUsed(*aFont[0], aIncluded[0])) return {};
 
   // The component edges of every glyph, gathered on all cores; an edge to a
   // glyph outside the font is -1.
@@ -458,7 +451,7 @@ std::vector<int> FollowingRemovals(TFontContainer& aFont, const std::vector<uint
     bool keeps = true;
     for (int used : uses[static_cast<size_t>(index)]) {
       const size_t u = static_cast<size_t>(used);
-      if (!marked[u] && !StaysUsed(*aFont[used], aIncluded[u], used == 0)) keeps = false;
+      if (!marked[u] && !StaysUsed(*aFont[used], aIncluded[u])) keeps = false;
     }
     if (keeps) continue;
     marked[static_cast<size_t>(index)] = 0;
