@@ -676,12 +676,27 @@ void TGlyphContainer::UpdateLinkedMetrics() {
   if (fStates.Contains(GS::gsProcessedLinkedMetrics)) return;
   SetStates({GS::gsProcessedLinkedMetrics}, {GS::gsChanging});
   // A pending master's metrics follow no expression yet: once the glyph has
-  // one, the master is made to follow it.
+  // one, the master is made to follow it; unless its expressions are the
+  // base() ones the open gave it and every glyph its components reach is
+  // pending too, as read: its first component then gives it the bearing and
+  // advance it was read with, and the master is left to be made.
   if (MasterPending() &&
-      std::any_of(fExpressions.begin(), fExpressions.end(), [](const std::string& e) { return !e.empty(); }))
+      std::any_of(fExpressions.begin(), fExpressions.end(), [](const std::string& e) { return !e.empty(); }) &&
+      !FollowsItsReadComponent())
     Layers();
   if (TGlyphLayers* layers = LayersIfMade())
     for (int32_t i = 0; i < layers->Count(); ++i) (*layers)[i].Metrics().UpdateLinkedMetrics();
+}
+
+bool TGlyphContainer::FollowsItsReadComponent() const {
+  const TPendingMaster* record = PendingMaster();
+  if (!record || !record->BaseMetrics) return false;
+  for (size_t i = 0; i < fExpressions.All().size(); ++i) {
+    const bool base =
+        i == static_cast<size_t>(TExpressionDestination::edLSB) || i == static_cast<size_t>(TExpressionDestination::edAW);
+    if (fExpressions[i] != (base ? "base()" : "")) return false;
+  }
+  return !AnyPendingMember([](TGlyphContainer& aMember) { return !aMember.MasterPending(); }, true);
 }
 
 std::shared_ptr<TOutlineMetrics> TGlyphContainer::MetricsAtLayer(const TBaseLayer* aBaseLayer) {
@@ -719,8 +734,22 @@ bool MemberAdvanceWidth(const TCompositeMember& aMember, int32_t& aWidth) {
 
 void TGlyphContainer::SetUseMetricsExpressions() {
   // A pending master holds paths alone, or components the first of which
-  // cannot give it its metrics (the read leaves no other composite pending).
-  if (MasterPending()) return;
+  // cannot give it its metrics, or may (the read's check says so): then the
+  // first component is read from the record and asked as the made master's
+  // would be, and the record tells the master to follow the expressions
+  // when it is made.
+  if (TPendingMaster* record = PendingMasterToFill()) {
+    if (!record->MayTakeBaseMetrics) return;
+    TCompositeMember first;
+    int32_t width = 0;
+    if (!fPendingMasters->FirstComponent(fPendingIndex, first) || !first.UseMetrics || !first.IdentityMatrix() ||
+        !MemberAdvanceWidth(first, width) || width != static_cast<int32_t>(Round(record->AdvanceWidthValue())))
+      return;
+    fExpressions.Set(static_cast<size_t>(TExpressionDestination::edLSB), "base()");
+    fExpressions.Set(static_cast<size_t>(TExpressionDestination::edAW), "base()");
+    record->BaseMetrics = true;
+    return;
+  }
   TGlyphLayerMaster* layer = Layers().DefaultMaster();
   TCompositeMember first;
   if (!layer || !layer->Outline().FirstComponent(first)) return;

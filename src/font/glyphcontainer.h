@@ -414,6 +414,10 @@ private:
 
   TGlyphLayers& MakeLayers() const;
   std::span<TGlyphAccess* const> RecordComponentGlyphs() const;
+  // The master is pending with the base() expressions the open gave it
+  // alone, and every glyph its components reach is pending too: the
+  // expressions give it the metrics it was read with.
+  bool FollowsItsReadComponent() const;
   TGlyphLayers* PendingLayersForMemberChanges();
   // The main outline if the layer list was made: for the questions about
   // components, which a pending master answers from its record

@@ -46,8 +46,10 @@ void TPendingMasters::Make(TGlyphLayers& aLayers, int32_t aIndex) const {
   const TPendingMaster& record = (*this)[aIndex];
   TGlyphLayerMaster& layer = aLayers.AddMaster(fMaster);
   TOutlineBase& outline = layer.Outline();
-  outline.SetPending(fSource, record.SourceIndex, record.Facts);
-  outline.Changed();
+  if (!record.NoOutline) {
+    outline.SetPending(fSource, record.SourceIndex, record.Facts);
+    outline.Changed();
+  }
   if (record.InstructionLength > 0 && fInstructionBytes) {
     outline.InstructionStream().WriteBuffer(fInstructionBytes + record.InstructionsAt, record.InstructionLength);
     outline.Changed();
@@ -57,6 +59,10 @@ void TPendingMasters::Make(TGlyphLayers& aLayers, int32_t aIndex) const {
   if (record.HasVerticalMetrics) {
     metrics.SetVerticalOffset(record.VerticalOffset);
     metrics.InitAH(record.AdvanceHeight);
+  }
+  if (record.BaseMetrics) {
+    metrics.SetTarget(TExpressionDestination::edLSB, TExpressionTarget::etGlyph);
+    metrics.SetTarget(TExpressionDestination::edAW, TExpressionTarget::etGlyph);
   }
   // The read's boxes hold while the angle does; at another angle the boxes
   // stay outdated, to be worked out when asked (building the outline here,
@@ -72,6 +78,11 @@ void TPendingMasters::Make(TGlyphLayers& aLayers, int32_t aIndex) const {
   const TGlyphAccess* owner = aLayers.GlyphObject()->LayerGlyphAccess();
   if (!owner->GetStates().Contains(TGlyphContainerState::gsNew)) aLayers.ResetStates();
   gMadeCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool TPendingMasters::FirstComponent(int32_t aIndex, TCompositeMember& aMember) const {
+  const TPendingMaster& record = (*this)[aIndex];
+  return record.Facts.Components > 0 && fSource && fSource->FirstComponent(record.SourceIndex, aMember);
 }
 
 int64_t TPendingMasters::MadeCount() { return gMadeCount.load(std::memory_order_relaxed); }

@@ -19,6 +19,7 @@
 
 namespace vf {
 
+class TCompositeMember;
 class TFontMaster;
 class TGlyphLayers;
 
@@ -32,6 +33,15 @@ struct TPendingMaster {
   bool BoxesAsked = false;
   bool HasAdvanceWidth = false;
   bool HasVerticalMetrics = false;
+  // The glyph has no outline (an empty record): the master made holds an
+  // empty one, read from nothing.
+  bool NoOutline = false;
+  // The check found the first component may give the composite its
+  // metrics; the open gave the glyph the base() expressions for them
+  // (TGlyphContainer::SetUseMetricsExpressions), so the master made takes
+  // its left side bearing and advance width from the glyph's expressions.
+  bool MayTakeBaseMetrics = false;
+  bool BaseMetrics = false;
   double AdvanceWidth = 0;
   // The vertical offset as the read's top side bearing left it.
   double VerticalOffset = 0;
@@ -66,6 +76,10 @@ public:
     if (record.Facts.Components == 0 || !fSource) return {};
     return fSource->ComponentGlyphs(record.SourceIndex);
   }
+
+  // Reads the first component of record aIndex, connected to its glyph,
+  // without making the master; false for a record of paths alone.
+  bool FirstComponent(int32_t aIndex, TCompositeMember& aMember) const;
 
   // Gives aLayers (a new, empty list) the master layer of record aIndex.
   // Takes no lock: the caller holds the glyph's.

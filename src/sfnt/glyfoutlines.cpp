@@ -19,6 +19,27 @@ bool MayGiveMetrics(const TGlyfComposite& aScan, size_t aGlyph, const std::vecto
          aAdvanceWidths[aGlyph] == aAdvanceWidths[first];
 }
 
+// Both advance widths MayGiveMetrics compares are known.
+bool WidthsKnown(const TGlyfComposite& aScan, size_t aGlyph, const std::vector<int32_t>& aAdvanceWidths) {
+  return !aScan.Glyphs.empty() && aGlyph < aAdvanceWidths.size() && aScan.Glyphs[0] < aAdvanceWidths.size();
+}
+
+// Glyph aGlyph certainly has a contour of more than two points: a simple
+// record with more points than twice its contours, or a composite with such
+// a component. (Not knowing, the answer is no.)
+bool HasBox(const std::vector<TGlyfRecordRead>& aReads, size_t aGlyph) {
+  const auto simpleBox = [&](size_t g) {
+    if (g >= aReads.size()) return false;
+    const TGlyfRecordRead& read = aReads[g];
+    return read.Pending && read.Components.empty() && read.Facts.Contours > 0 &&
+           read.Facts.Points > 2 * static_cast<int64_t>(read.Facts.Contours);
+  };
+  if (aGlyph >= aReads.size()) return false;
+  if (aReads[aGlyph].Components.empty()) return simpleBox(aGlyph);
+  const std::vector<uint16_t>& components = aReads[aGlyph].Components;
+  return std::any_of(components.begin(), components.end(), simpleBox);
+}
+
 // A composite record read without a warning, its components all placed by
 // offsets, each another glyph of the font.
 bool PendingComposite(const TGlyfComposite& aScan, int64_t aEnd, size_t aGlyph, int32_t aGlyphCount) {
@@ -32,7 +53,8 @@ bool PendingComposite(const TGlyfComposite& aScan, int64_t aEnd, size_t aGlyph, 
 std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSize,
                                               const std::vector<std::pair<int64_t, int64_t>>& aRanges, bool aBoxes,
                                               double aAngle, int32_t aGlyphCount,
-                                              const std::vector<int32_t>& aAdvanceWidths) {
+                                              const std::vector<int32_t>& aAdvanceWidths,
+                                              bool aBaseMetricsPending) {
   std::vector<TGlyfRecordRead> reads(aRanges.size());
   // A run of glyphs reuses one check's contours and one look's list.
   struct TRunState {
@@ -49,9 +71,13 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
       TGlyfRecordRead& read = reads[g];
       if (ScanGlyfComposite(aData, aSize, start, scan)) {
         read.Components = scan.Glyphs;
-        read.ComponentsLookedAt = scan.PointMatched || MayGiveMetrics(scan, g, aAdvanceWidths);
-        if (aBoxes || read.ComponentsLookedAt || !PendingComposite(scan, end, g, aGlyphCount)) continue;
+        const bool gives = MayGiveMetrics(scan, g, aAdvanceWidths);
+        const bool pending = !aBoxes && PendingComposite(scan, end, g, aGlyphCount);
+        read.ComponentsLookedAt =
+            scan.PointMatched || (gives && !(pending && aBaseMetricsPending && WidthsKnown(scan, g, aAdvanceWidths)));
+        if (read.ComponentsLookedAt || !pending) continue;
         read.Pending = true;
+        read.MayTakeBaseMetrics = gives;
         read.Facts.Components = static_cast<int32_t>(scan.Glyphs.size());
         read.Facts.Angle = std::numeric_limits<double>::quiet_NaN();
         read.InstructionsAt = scan.InstructionsAt;
@@ -66,20 +92,70 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
     }
   }, 2);
   // The composites that a composite whose components the open looks at
-  // uses, through other composites or not, are read at open.
+  // uses, through other composites or not, are read at open; a composite
+  // kept pending that may take its metrics from its first component is read
+  // at open too (its components looked at) when that glyph may have no box
+  // or when a composite its components reach is read at open, which may
+  // read others at open in turn. After a few rounds the rest are read at
+  // open as well, which reads no more.
+  constexpr int kRounds = 8;
   std::vector<size_t> stack;
   std::vector<bool> seen(reads.size(), false);
-  for (const TGlyfRecordRead& read : reads)
-    if (read.ComponentsLookedAt) stack.insert(stack.end(), read.Components.begin(), read.Components.end());
-  while (!stack.empty()) {
-    const size_t g = stack.back();
-    stack.pop_back();
-    if (g >= reads.size() || seen[g]) continue;
-    seen[g] = true;
-    TGlyfRecordRead& read = reads[g];
-    if (read.Components.empty()) continue;
-    read.Pending = false;
-    stack.insert(stack.end(), read.Components.begin(), read.Components.end());
+  // Per glyph: 0 not yet asked, 1 being asked, 2 a composite it reaches is
+  // read at open (or it reaches itself), 3 none is.
+  std::vector<uint8_t> reaches;
+  for (int round = 0;; ++round) {
+    for (const TGlyfRecordRead& read : reads)
+      if (read.ComponentsLookedAt) stack.insert(stack.end(), read.Components.begin(), read.Components.end());
+    while (!stack.empty()) {
+      const size_t g = stack.back();
+      stack.pop_back();
+      if (g >= reads.size() || seen[g]) continue;
+      seen[g] = true;
+      TGlyfRecordRead& read = reads[g];
+      if (read.Components.empty()) continue;
+      read.Pending = false;
+      read.ComponentsLookedAt = read.ComponentsLookedAt || read.MayTakeBaseMetrics;
+      stack.insert(stack.end(), read.Components.begin(), read.Components.end());
+    }
+    reaches.assign(reads.size(), 0);
+    // Whether composite aGlyph reaches one read at open, through its
+    // components, asked without recursion.
+    const auto reachesRead = [&](size_t aGlyph) {
+      if (reaches[aGlyph] != 0) return reaches[aGlyph] == 2;
+      std::vector<std::pair<size_t, size_t>> path{{aGlyph, 0}};
+      reaches[aGlyph] = 1;
+      while (!path.empty()) {
+        auto& [g, next] = path.back();
+        const std::vector<uint16_t>& components = reads[g].Components;
+        if (reaches[g] == 2 || next == components.size()) {
+          const uint8_t answer = reaches[g] == 2 ? 2 : 3;
+          reaches[g] = answer;
+          path.pop_back();
+          if (!path.empty() && answer == 2) reaches[path.back().first] = 2;
+          continue;
+        }
+        const size_t c = components[next++];
+        if (c >= reads.size() || reads[c].Components.empty() || reaches[c] == 3) continue;
+        if (reaches[c] != 0 || !reads[c].Pending) {
+          reaches[g] = 2;
+          continue;
+        }
+        reaches[c] = 1;
+        path.emplace_back(c, 0);
+      }
+      return reaches[aGlyph] == 2;
+    };
+    bool more = false;
+    for (size_t g = 0; g < reads.size(); ++g) {
+      TGlyfRecordRead& read = reads[g];
+      if (!read.Pending || !read.MayTakeBaseMetrics) continue;
+      if (round < kRounds && HasBox(reads, read.Components[0]) && !reachesRead(g)) continue;
+      read.Pending = false;
+      read.ComponentsLookedAt = true;
+      more = true;
+    }
+    if (!more) break;
   }
   return reads;
 }

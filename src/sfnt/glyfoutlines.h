@@ -25,6 +25,8 @@ struct TGlyfRecordRead {
   // points, or to measure the metrics the first component may give it.
   std::vector<uint16_t> Components;
   bool ComponentsLookedAt = false;
+  // A pending composite whose first component may give it its metrics.
+  bool MayTakeBaseMetrics = false;
 };
 
 // Checks the records aData[aRanges[i].first, aRanges[i].second) of a glyf
@@ -39,10 +41,16 @@ struct TGlyfRecordRead {
 // gives are measured on its box. A first component that takes its glyph's
 // metrics gives them unless it is moved or its glyph's advance width in
 // aAdvanceWidths (by glyph, as far as known) differs from the composite's.
+// With aBaseMetricsPending such a composite may stay pending all the same
+// (MayTakeBaseMetrics) when both advance widths are known, its first
+// component's glyph has a box, and every composite its components reach
+// stays pending: measured at open, the metrics it takes are the ones it was
+// read with.
 std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSize,
                                               const std::vector<std::pair<int64_t, int64_t>>& aRanges, bool aBoxes,
                                               double aAngle, int32_t aGlyphCount,
-                                              const std::vector<int32_t>& aAdvanceWidths);
+                                              const std::vector<int32_t>& aAdvanceWidths,
+                                              bool aBaseMetricsPending = false);
 
 // Reads pending outlines from a copy of the glyf table's bytes it keeps: item
 // i is the record at offset Starts[i]; the components of a pending composite

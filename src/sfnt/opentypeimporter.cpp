@@ -664,7 +664,7 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
   if (glyfBytes)
     reads = CheckGlyfRecords(glyfBytes, glyfSize, ranges,
                              MetricsMeasureOutlines(fFontTables, FontTableHead(), fFontWasCFF), angle,
-                             fFontContainer.Count(), widths);
+                             fFontContainer.Count(), widths, LazyMasters && !AllowNonZeroOffset && angle == 0);
   std::shared_ptr<const TOutlineSource> source;
   if (std::any_of(reads.begin(), reads.end(), [](const TGlyfRecordRead& r) { return r.Pending; })) {
     std::vector<int64_t> starts(ranges.size());
@@ -700,6 +700,7 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
         aRecord.Facts = read.Facts;
         aRecord.InstructionsAt = read.InstructionsAt;
         aRecord.InstructionLength = read.InstructionLength;
+        aRecord.MayTakeBaseMetrics = read.MayTakeBaseMetrics;
       });
   int reported = -1;
   for (int i = 0; i < count; ++i) {

@@ -337,7 +337,14 @@ TEST_P(PendingGlyfComposites, EditCopyProjectFormUndoRecordAndNewGlyphsSeeTheBui
   TOpenTypeImporter(reference).ImportFromFile(fPath);
   const std::vector<int> glyphs = PendingComposites(font);
   ASSERT_GT(glyphs.size(), 10u);
-  const int g = glyphs[0], h = glyphs[1], k = glyphs[2], m = glyphs[3], n = glyphs[4];
+  // The glyphs looked at after the insertion follow no expression: with
+  // every master made, the insertion's linked metrics measure those that
+  // take their metrics from a component, which builds their lists.
+  std::vector<int> placed;
+  for (const int x : glyphs)
+    if (font[x]->GlyphExpression(TExpressionDestination::edAW).empty()) placed.push_back(x);
+  ASSERT_GT(placed.size(), 10u);
+  const int g = glyphs[0], h = glyphs[1], k = glyphs[2], m = placed[3], n = placed[4];
 
   TMemoryStream record, recordBuilt;
   font[h]->SaveGlyphDataToStream(record);
