@@ -687,16 +687,22 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
                                                   std::move(glyphs));
   }
   // The records' instructions are read from the source's copy of the table.
+  // A glyph without a record (an empty range: a space) gets a master with
+  // an empty outline and its advance, so it is left to a record of no
+  // outline too, unless the metrics measure the outlines.
+  const bool measured = MetricsMeasureOutlines(fFontTables, FontTableHead(), fFontWasCFF);
+  const auto empty = [&](size_t at) { return !measured && at < reads.size() && ranges[at].second == ranges[at].first; };
   GiveDefaultMasters(
       count, source, source ? static_cast<const TGlyfOutlineSource&>(*source).Bytes() : nullptr,
       [&](int i) {
         const size_t at = static_cast<size_t>(i);
-        return at < reads.size() && reads[at].Pending &&
-               (reads[at].Facts.Contours > 0 || reads[at].Facts.Components > 0) &&
-               ranges[at].second > ranges[at].first && ranges[at].second <= glyfSize;
+        return empty(at) || (at < reads.size() && reads[at].Pending &&
+                             (reads[at].Facts.Contours > 0 || reads[at].Facts.Components > 0) &&
+                             ranges[at].second > ranges[at].first && ranges[at].second <= glyfSize);
       },
       [&](int i, TPendingMaster& aRecord) {
         const TGlyfRecordRead& read = reads[static_cast<size_t>(i)];
+        aRecord.NoOutline = empty(static_cast<size_t>(i));
         aRecord.Facts = read.Facts;
         aRecord.InstructionsAt = read.InstructionsAt;
         aRecord.InstructionLength = read.InstructionLength;
