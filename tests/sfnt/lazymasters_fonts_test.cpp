@@ -29,10 +29,11 @@ namespace vf::test {
 namespace {
 
 // The masters the open still makes: an italic font's "I" (its slanted
-// bearings give the caret offset) and the glyphs the TrueType composites
-// that take their metrics from a component are measured against (their
-// linked metrics read the components' outlines). TrueType composites placed
-// by offsets leave their masters pending too.
+// bearings give the caret offset). TrueType composites placed by offsets
+// leave their masters pending, as do those that take their metrics from
+// their first component (the base() expressions, which give them the
+// metrics they were read with while their components are as read) and
+// empty glyphs.
 struct TLazyFont {
   const char* Path;
   int Member;
@@ -40,14 +41,15 @@ struct TLazyFont {
   int MadeAtOpen;         // at most
   int PendingPercent;     // at least
   int PendingComposites;  // at least, of the glyphs compared
+  int BaseComposites;     // at least, of those: taking their metrics from a component
 };
-const TLazyFont kLazyFonts[] = {{"opentype/cantarell/Cantarell-Regular.otf", 0, 1, 0, 100, 0},
-                                {"opentype/inter/Inter-BlackItalic.otf", 0, 1, 1, 99, 0},
-                                {"opentype/noto/NotoSansCJK-Regular.ttc", 0, 61, 0, 100, 0},
-                                {"truetype/dejavu/DejaVuSans.ttf", 0, 1, 160, 85, 2000},
-                                {"truetype/noto/NotoSans-Regular.ttf", 0, 1, 210, 65, 500},
-                                {"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, 1, 170, 40, 500},
-                                {"truetype/noto/NotoSansSignWriting-Regular.ttf", 0, 17, 0, 99, 0}};
+const TLazyFont kLazyFonts[] = {{"opentype/cantarell/Cantarell-Regular.otf", 0, 1, 0, 100, 0, 0},
+                                {"opentype/inter/Inter-BlackItalic.otf", 0, 1, 1, 99, 0, 0},
+                                {"opentype/noto/NotoSansCJK-Regular.ttc", 0, 61, 0, 100, 0, 0},
+                                {"truetype/dejavu/DejaVuSans.ttf", 0, 1, 0, 100, 2500, 400},
+                                {"truetype/noto/NotoSans-Regular.ttf", 0, 1, 0, 100, 1400, 800},
+                                {"truetype/noto/NotoNaskhArabic-Regular.ttf", 0, 1, 0, 100, 1200, 650},
+                                {"truetype/noto/NotoSansSignWriting-Regular.ttf", 0, 17, 0, 99, 0, 0}};
 
 void Import(TFontContainer& aFont, const std::string& aPath, int aMember, bool aLazy) {
   TOpenTypeImporter importer(aFont);
@@ -95,7 +97,7 @@ TEST_P(LazyMasters, FirstUseMakesTheMasterTheReadMakes) {
   EXPECT_GE(pending * 100, lazy.Count() * GetParam().PendingPercent);
   for (int g = 0; g < lazy.Count(); ++g) EXPECT_EQ(lazy[g]->Flags(), eager[g]->Flags()) << g;
 
-  int compared = 0, composites = 0;
+  int compared = 0, composites = 0, bases = 0;
   for (int g = 0; g < lazy.Count(); g += GetParam().Step) {
     SCOPED_TRACE(g);
     TGlyphContainer& glyph = *lazy[g];
@@ -115,8 +117,12 @@ TEST_P(LazyMasters, FirstUseMakesTheMasterTheReadMakes) {
       EXPECT_EQ(glyph.ComponentStates(), eager[g]->ComponentStates());
       EXPECT_TRUE(glyph.MasterPending()) << "an answer made the master";
       EXPECT_EQ(glyph.ToFormula(), eager[g]->ToFormula());
+      for (const TExpressionDestination d : {TExpressionDestination::edLSB, TExpressionDestination::edAW})
+        EXPECT_EQ(glyph.Expression(d), eager[g]->Expression(d));
       ++compared;
       composites += want.empty() ? 0 : 1;
+      bases += record->BaseMetrics ? 1 : 0;
+      EXPECT_EQ(record->BaseMetrics, read.Metrics().UseBaseWidth());
     }
     EXPECT_EQ(glyph.Name(), eager[g]->Name());
     EXPECT_EQ(StreamForms(glyph), StreamForms(*eager[g]));
@@ -124,6 +130,7 @@ TEST_P(LazyMasters, FirstUseMakesTheMasterTheReadMakes) {
   }
   EXPECT_GT(compared, 0);
   EXPECT_GE(composites, GetParam().PendingComposites);
+  EXPECT_GE(bases, GetParam().BaseComposites);
   int made = 0;  // a composite's stream forms make its components' masters too
   for (int g = 0; g < lazy.Count(); ++g) made += lazy[g]->MasterPending() ? 0 : 1;
   EXPECT_EQ(TPendingMasters::MadeCount() - madeBefore - madeAtOpen, made - (lazy.Count() - pending));
