@@ -1,11 +1,13 @@
 // Glyphs whose default master is made on first use, edited through the
-// controller: Cantarell and DejaVu Sans opened with their masters left to
-// first use, an advance width set on one glyph nothing asked of yet (in
-// DejaVu Sans a composite placed by offsets) and the contour direction
-// turned on another, both undone and redone; a composite of the turned
-// glyph, untouched, follows it as the read one does; the undo gives the
-// master the read makes, and the font's FONT block after the undo is the
-// one the same font read with every master made at once writes.
+// controller: Cantarell, DejaVu Sans and Noto Sans opened with their
+// masters left to first use, an advance width set on one glyph nothing
+// asked of yet (in DejaVu Sans a composite placed by offsets, or one taking
+// its metrics from its first component) and the contour direction turned
+// on another, both undone and redone; a composite of the turned glyph,
+// untouched, follows it as the read one does, and so does a composite
+// taking its metrics from the widened glyph; the undo gives the master the
+// read makes, and the font's FONT block after the undo is the one the same
+// font read with every master made at once writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,12 +32,20 @@ using test::TFontActionRunner;
 
 struct TLazyEdit {
   const char* Path;
-  const char* Widened;  // the glyph whose advance width is set
-  const char* Turned;   // the glyph whose contours are turned
-  const char* User;     // a composite using the turned glyph, or none
+  const char* Widened;   // the glyph whose advance width is set
+  const char* Turned;    // the glyph whose contours are turned
+  const char* User;      // a composite using the turned glyph, or none
+  const char* Follower;  // a composite taking its metrics from the widened glyph (base()), or none
 };
-const TLazyEdit kLazyEdits[] = {{"opentype/cantarell/Cantarell-Regular.otf", "a", "o", nullptr},
-                                {"truetype/dejavu/DejaVuSans.ttf", "gcommaaccent", "fraction", "onehalf"}};
+const TLazyEdit kLazyEdits[] = {
+    {"opentype/cantarell/Cantarell-Regular.otf", "a", "o", nullptr, nullptr},
+    {"truetype/dejavu/DejaVuSans.ttf", "gcommaaccent", "fraction", "onehalf", nullptr},
+    // A composite taking its metrics from its first component widened, and
+    // a composite of the turned glyph that takes its metrics from it.
+    {"truetype/dejavu/DejaVuSans.ttf", "Aacute", "s", "scedilla", nullptr},
+    // The first component of composites that take their metrics from it
+    // widened: they follow it.
+    {"truetype/noto/NotoSans-Regular.ttf", "A", "Q", nullptr, "Agrave"}};
 
 std::vector<uint8_t> LayerForm(TFontContainer& aFont, int aGlyph) {
   TMemoryStream s;
@@ -61,7 +71,13 @@ TEST_P(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
   TFontContainer& font = lazy.Font();
   const int a = lazy.Glyph(GetParam().Widened), o = lazy.Glyph(GetParam().Turned);
   const int user = GetParam().User ? lazy.Glyph(GetParam().User) : -1;
+  const int follower = GetParam().Follower ? lazy.Glyph(GetParam().Follower) : -1;
   ASSERT_TRUE(font[a]->MasterPending());
+  if (follower >= 0) {
+    ASSERT_TRUE(font[follower]->MasterPending());
+    ASSERT_EQ(font[follower]->Expression(TExpressionDestination::edAW), "base()");
+    ASSERT_EQ(font[follower]->PendingComponentGlyphs()[0]->GetGlyphIndex(), a);
+  }
   ASSERT_TRUE(font[o]->MasterPending());
   if (user >= 0) {
     ASSERT_TRUE(font[user]->MasterPending());
@@ -77,6 +93,11 @@ TEST_P(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
                 eager.Font()[user]->Layers().DefaultMaster()->Outline().BoundingBoxInk().Left);
       EXPECT_EQ(LayerForm(font, user), LayerForm(eager.Font(), user));
     }
+    if (follower >= 0) {
+      EXPECT_EQ(font[follower]->Layers().DefaultMaster()->Metrics().IntValueAW(),
+                font[a]->Layers().DefaultMaster()->Metrics().IntValueAW());
+      EXPECT_EQ(LayerForm(font, follower), LayerForm(eager.Font(), follower));
+    }
   };
 
   for (TFontActionRunner* r : {&lazy, &eager}) {
@@ -91,6 +112,9 @@ TEST_P(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
   for (TFontActionRunner* r : {&lazy, &eager}) {
     r->Select({o});
     ASSERT_TRUE(r->Manager().ActionOutlineContoursDirection());
+  }
+  if (follower >= 0) {
+    EXPECT_FALSE(font[follower]->MasterPending()) << "the follower did not follow its widened component";
   }
   same("edited");
   TFontContainer read;
@@ -124,7 +148,7 @@ TEST_P(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
 INSTANTIATE_TEST_SUITE_P(Fonts, LazyMasterEdits, testing::ValuesIn(kLazyEdits),
                          [](const auto& aInfo) {
                            std::string name = aInfo.param.Path;
-                           name = name.substr(name.rfind('/') + 1);
+                           name = name.substr(name.rfind('/') + 1) + "_" + aInfo.param.Widened;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
