@@ -738,7 +738,9 @@ void TGlyphContainer::SetUseMetricsExpressions() {
   // first component is read from the record and asked as the made master's
   // would be, and the record tells the master to follow the expressions
   // when it is made.
-  if (TPendingMaster* record = PendingMasterToFill()) {
+  if (MasterPending()) {
+    if (!fPendingComponents) return;
+    TPendingMaster* record = PendingMasterToFill();
     if (!record->MayTakeBaseMetrics) return;
     TCompositeMember first;
     int32_t width = 0;

@@ -104,6 +104,8 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
   // Per glyph: 0 not yet asked, 1 being asked, 2 a composite it reaches is
   // read at open (or it reaches itself), 3 none is.
   std::vector<uint8_t> reaches;
+  const bool candidates =
+      std::any_of(reads.begin(), reads.end(), [](const TGlyfRecordRead& r) { return r.MayTakeBaseMetrics; });
   for (int round = 0;; ++round) {
     for (const TGlyfRecordRead& read : reads)
       if (read.ComponentsLookedAt) stack.insert(stack.end(), read.Components.begin(), read.Components.end());
@@ -118,6 +120,7 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
       read.ComponentsLookedAt = read.ComponentsLookedAt || read.MayTakeBaseMetrics;
       stack.insert(stack.end(), read.Components.begin(), read.Components.end());
     }
+    if (!candidates) break;
     reaches.assign(reads.size(), 0);
     // Whether composite aGlyph reaches one read at open, through its
     // components, asked without recursion.

@@ -696,13 +696,15 @@ void TOpenTypeImporter::RetrieveOutlinesFromGlyfTable() {
       count, source, source ? static_cast<const TGlyfOutlineSource&>(*source).Bytes() : nullptr,
       [&](int i) {
         const size_t at = static_cast<size_t>(i);
-        return empty(at) || (at < reads.size() && reads[at].Pending &&
-                             (reads[at].Facts.Contours > 0 || reads[at].Facts.Components > 0) &&
-                             ranges[at].second > ranges[at].first && ranges[at].second <= glyfSize);
+        return (at < reads.size() && reads[at].Pending &&
+                (reads[at].Facts.Contours > 0 || reads[at].Facts.Components > 0) &&
+                ranges[at].second > ranges[at].first && ranges[at].second <= glyfSize) ||
+               empty(at);
       },
       [&](int i, TPendingMaster& aRecord) {
         const TGlyfRecordRead& read = reads[static_cast<size_t>(i)];
-        aRecord.NoOutline = empty(static_cast<size_t>(i));
+        // Only an empty glyph's record holds no contours and no components.
+        aRecord.NoOutline = read.Facts.Contours == 0 && read.Facts.Components == 0;
         aRecord.Facts = read.Facts;
         aRecord.InstructionsAt = read.InstructionsAt;
         aRecord.InstructionLength = read.InstructionLength;
