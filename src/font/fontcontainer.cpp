@@ -4,6 +4,9 @@
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <queue>
+#include <span>
 #include <unordered_map>
 
 #include "font/charactercontainer.h"
@@ -406,7 +409,7 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
     ++fUpdateCount;
     try {
       UpdateUsageFlags(recalcTypes);
-      for (const auto& g : fItems) g->HasChangedDependancy();
+      AskChangedDependancies();
       if (autoAttach) ProcessAutoAttach();
     } catch (...) {
       --fUpdateCount;
@@ -514,21 +517,240 @@ void TFontContainer::SetAutoUpdateLinkedMetrics(bool aValue) {
   });
 }
 
-void TFontContainer::ProcessLinkedMetrics() {
-  bool processed = true;
-  while (processed) {
-    processed = false;
-    for (const auto& g : fItems) {
-      if (!g->States().Contains(GS::gsChanging)) continue;
-      if (g->ComponentStates().Contains(GS::gsChanging)) continue;
-      const bool members = g->HasMemberChanges();
-      if (members)
-        for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].Outline().Changed();
-      g->UpdateLinkedMetrics();
-      g->MarkChanged();
-      processed = true;
+namespace {
+
+// The glyphs of a list as a graph of their components: the edges of glyph i,
+// Targets[Start[i]] up to Targets[Start[i + 1]], are the indexes of the
+// glyphs its components use (ComponentStateGlyphs, each glyph once), -1 for
+// a glyph outside the list.
+struct TComponentGraph {
+  std::vector<int32_t> Start;
+  std::vector<int32_t> Targets;
+  bool Outside = false;
+
+  explicit TComponentGraph(const std::vector<std::unique_ptr<TGlyphContainer>>& aItems) {
+    const int32_t count = static_cast<int32_t>(aItems.size());
+    std::unordered_map<const TGlyphAccess*, int32_t> listed;
+    // A glyph's own index finds it, unless the indexes are out of date.
+    const auto indexOf = [&](const TGlyphAccess* aGlyph) {
+      const int32_t index = aGlyph->GetGlyphIndex();
+      if (index >= 0 && index < count && aItems[static_cast<size_t>(index)].get() == aGlyph) return index;
+      if (listed.empty())
+        for (int32_t i = 0; i < count; ++i) listed.emplace(aItems[static_cast<size_t>(i)].get(), i);
+      const auto found = listed.find(aGlyph);
+      return found == listed.end() ? -1 : found->second;
+    };
+    Start.reserve(static_cast<size_t>(count) + 1);
+    Start.push_back(0);
+    std::vector<TGlyphAccess*> glyphs;
+    for (const auto& g : aItems) {
+      g->ComponentStateGlyphs(glyphs);
+      const auto first = static_cast<std::ptrdiff_t>(Targets.size());
+      for (const TGlyphAccess* glyph : glyphs) {
+        const int32_t index = indexOf(glyph);
+        Outside = Outside || index < 0;
+        Targets.push_back(index);
+      }
+      std::sort(Targets.begin() + first, Targets.end());
+      Targets.erase(std::unique(Targets.begin() + first, Targets.end()), Targets.end());
+      Start.push_back(static_cast<int32_t>(Targets.size()));
     }
   }
+
+  std::span<const int32_t> Edges(int32_t aGlyph) const {
+    const auto first = static_cast<size_t>(Start[static_cast<size_t>(aGlyph)]);
+    const auto last = static_cast<size_t>(Start[static_cast<size_t>(aGlyph) + 1]);
+    return {Targets.data() + first, last - first};
+  }
+};
+
+// Sets the font's gsChanging log for a scope and puts the one before back.
+class TChangingLogScope {
+public:
+  TChangingLogScope(std::vector<TGlyphContainer*>*& aSlot, std::vector<TGlyphContainer*>* aLog)
+      : fSlot(aSlot), fBefore(aSlot) {
+    fSlot = aLog;
+  }
+  ~TChangingLogScope() { fSlot = fBefore; }
+  TChangingLogScope(const TChangingLogScope&) = delete;
+  TChangingLogScope& operator=(const TChangingLogScope&) = delete;
+
+private:
+  std::vector<TGlyphContainer*>*& fSlot;
+  std::vector<TGlyphContainer*>* fBefore;
+};
+
+}  // namespace
+
+// HasChangedDependancy walks a glyph's components recursively, marking each
+// glyph it meets as asked before looking at its components. A glyph whose
+// components reach no cycle (and no glyph outside the list) answers whether
+// it or a glyph it reaches has changed, in whatever order it is asked; asked
+// after its components, its walk ends at them. Those glyphs are asked first,
+// in the post-order of an explicit walk over the graph, so that no walk goes
+// deeper than one link however long a chain is and in whichever order it is
+// stored. The glyphs that reach a cycle are then asked in list order as
+// before: their answers depend on where a walk enters the cycle, and a glyph
+// asked already answers them as it would have when asked then.
+void TFontContainer::AskChangedDependancies() {
+  const int32_t count = Count();
+  const TComponentGraph graph(fItems);
+  enum : uint8_t { cUnseen, cOpen, cDone };
+  std::vector<uint8_t> seen(static_cast<size_t>(count), cUnseen);
+  std::vector<uint8_t> cyclic(static_cast<size_t>(count), 0);
+  std::vector<std::pair<int32_t, size_t>> stack;  // glyph, next edge
+  for (int32_t root = 0; root < count; ++root) {
+    if (seen[static_cast<size_t>(root)] != cUnseen) continue;
+    seen[static_cast<size_t>(root)] = cOpen;
+    stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+      const int32_t glyph = stack.back().first;
+      const std::span<const int32_t> edges = graph.Edges(glyph);
+      if (const size_t edge = stack.back().second; edge < edges.size()) {
+        ++stack.back().second;
+        const int32_t target = edges[edge];
+        if (target < 0) {
+          cyclic[static_cast<size_t>(glyph)] = 1;
+        } else if (seen[static_cast<size_t>(target)] == cUnseen) {
+          seen[static_cast<size_t>(target)] = cOpen;
+          stack.emplace_back(target, 0);
+        } else if (seen[static_cast<size_t>(target)] == cOpen || cyclic[static_cast<size_t>(target)]) {
+          cyclic[static_cast<size_t>(glyph)] = 1;
+        }
+        continue;
+      }
+      seen[static_cast<size_t>(glyph)] = cDone;
+      stack.pop_back();
+      if (!cyclic[static_cast<size_t>(glyph)])
+        fItems[static_cast<size_t>(glyph)]->HasChangedDependancy();
+      else if (!stack.empty())
+        cyclic[static_cast<size_t>(stack.back().first)] = 1;
+    }
+  }
+  for (const auto& g : fItems) g->HasChangedDependancy();
+}
+
+bool TFontContainer::ProcessLinkedMetricsOf(TGlyphContainer& aGlyph) {
+  if (!aGlyph.States().Contains(GS::gsChanging)) return false;
+  if (aGlyph.ComponentStates().Contains(GS::gsChanging)) return false;
+  const bool members = aGlyph.HasMemberChanges();
+  if (members)
+    for (int32_t i = 0; i < aGlyph.Layers().Count(); ++i) aGlyph.Layers()[i].Outline().Changed();
+  aGlyph.UpdateLinkedMetrics();
+  aGlyph.MarkChanged();
+  return true;
+}
+
+void TFontContainer::LinkedMetricsPasses(int32_t aFirst, bool aProcessed) {
+  bool processed = aProcessed;
+  for (int32_t i = aFirst; i < Count(); ++i)
+    if (ProcessLinkedMetricsOf(*fItems[static_cast<size_t>(i)])) processed = true;
+  while (processed) {
+    processed = false;
+    for (const auto& g : fItems)
+      if (ProcessLinkedMetricsOf(*g)) processed = true;
+  }
+}
+
+// The glyphs are processed as passes over the list, until one processes
+// none, would process them: a changing glyph is processed when none of its
+// components is changing. With the users of a chain stored before their
+// components each pass would settle one link, so the passes are followed
+// without being made: a glyph is processed in the first pass, at its place
+// in the list, at which its last changing component has stopped changing -
+// in the same pass when that happened earlier in the list, else in the
+// next - and the glyphs are taken in that (pass, place) order from a queue.
+// Processing a glyph can stop other glyphs changing too (an expression that
+// names a glyph brings that glyph's metrics up to date first): each glyph
+// that leaves gsChanging is logged and lets its users on. Should a glyph
+// enter gsChanging instead, or a glyph not be ready where the passes would
+// process it, the passes are made as they are from there on; a component
+// outside the list has them made from the start. A last pass over the list
+// confirms that no glyph is left to process.
+void TFontContainer::ProcessLinkedMetrics() {
+  const int32_t count = Count();
+  const TComponentGraph graph(fItems);
+  if (count == 0 || graph.Outside) {
+    LinkedMetricsPasses(0, false);
+    return;
+  }
+  std::vector<uint8_t> changing(static_cast<size_t>(count), 0);
+  for (int32_t i = 0; i < count; ++i)
+    changing[static_cast<size_t>(i)] = fItems[static_cast<size_t>(i)]->States().Contains(GS::gsChanging);
+  // The users of each changing glyph, and for each glyph the number of its
+  // components that are changing still.
+  std::vector<int32_t> userStart(static_cast<size_t>(count) + 1, 0);
+  std::vector<int32_t> waiting(static_cast<size_t>(count), 0);
+  for (int32_t user = 0; user < count; ++user)
+    for (const int32_t component : graph.Edges(user))
+      if (changing[static_cast<size_t>(component)]) {
+        ++userStart[static_cast<size_t>(component) + 1];
+        ++waiting[static_cast<size_t>(user)];
+      }
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) userStart[i + 1] += userStart[i];
+  std::vector<int32_t> users(static_cast<size_t>(userStart.back()));
+  {
+    std::vector<int32_t> fill(userStart.begin(), userStart.end() - 1);
+    for (int32_t user = 0; user < count; ++user)
+      for (const int32_t component : graph.Edges(user))
+        if (changing[static_cast<size_t>(component)]) users[static_cast<size_t>(fill[static_cast<size_t>(component)]++)] = user;
+  }
+
+  // A slot is pass * count + place; the earliest slot each glyph's
+  // components allow so far.
+  const auto slot = [count](uint64_t aPass, int32_t aPlace) {
+    return aPass * static_cast<uint64_t>(count) + static_cast<uint64_t>(aPlace);
+  };
+  std::vector<uint64_t> earliest(static_cast<size_t>(count));
+  std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> queue;
+  for (int32_t i = 0; i < count; ++i) {
+    earliest[static_cast<size_t>(i)] = slot(0, i);
+    if (changing[static_cast<size_t>(i)] && waiting[static_cast<size_t>(i)] == 0) queue.push(slot(0, i));
+  }
+
+  std::vector<TGlyphContainer*> log;
+  std::vector<uint8_t> stopped(static_cast<size_t>(count), 0);
+  bool exact = true;
+  uint64_t pass = 0;
+  int32_t place = 0;
+  {
+    const TChangingLogScope logScope(fChangingLog, &log);
+    while (exact && !queue.empty()) {
+      const uint64_t at = queue.top();
+      queue.pop();
+      pass = at / static_cast<uint64_t>(count);
+      place = static_cast<int32_t>(at % static_cast<uint64_t>(count));
+      TGlyphContainer& glyph = *fItems[static_cast<size_t>(place)];
+      if (!glyph.States().Contains(GS::gsChanging)) continue;
+      log.clear();
+      if (!ProcessLinkedMetricsOf(glyph)) {
+        exact = false;
+        break;
+      }
+      for (TGlyphContainer* g : log) {
+        const int32_t index = g->GetGlyphIndex();
+        const bool listed = index >= 0 && index < count && fItems[static_cast<size_t>(index)].get() == g;
+        if (!listed) continue;  // no glyph of the list uses it
+        if (!changing[static_cast<size_t>(index)] || stopped[static_cast<size_t>(index)] ||
+            g->States().Contains(GS::gsChanging)) {
+          exact = false;
+          break;
+        }
+        stopped[static_cast<size_t>(index)] = 1;
+        for (int32_t u = userStart[static_cast<size_t>(index)]; u < userStart[static_cast<size_t>(index) + 1]; ++u) {
+          const int32_t user = users[static_cast<size_t>(u)];
+          uint64_t& first = earliest[static_cast<size_t>(user)];
+          first = std::max(first, user > place ? slot(pass, user) : slot(pass + 1, user));
+          if (--waiting[static_cast<size_t>(user)] == 0 && changing[static_cast<size_t>(user)]) queue.push(first);
+        }
+      }
+    }
+  }
+  if (!exact) {
+    LinkedMetricsPasses(place + 1, true);
+    return;
+  }
+  LinkedMetricsPasses(0, false);
 }
 
 // --- glyphs
