@@ -11,6 +11,7 @@
 
 #include "font/charactercontainer.h"
 #include "font/colorglyphs.h"
+#include "font/componentorder.h"
 #include "font/fonteventmanager.h"
 #include "font/fontlinks.h"
 #include "font/gaspranges.h"
@@ -519,51 +520,6 @@ void TFontContainer::SetAutoUpdateLinkedMetrics(bool aValue) {
 
 namespace {
 
-// The glyphs of a list as a graph of their components: the edges of glyph i,
-// Targets[Start[i]] up to Targets[Start[i + 1]], are the indexes of the
-// glyphs its components use (ComponentStateGlyphs, each glyph once), -1 for
-// a glyph outside the list.
-struct TComponentGraph {
-  std::vector<int32_t> Start;
-  std::vector<int32_t> Targets;
-  bool Outside = false;
-
-  explicit TComponentGraph(const std::vector<std::unique_ptr<TGlyphContainer>>& aItems) {
-    const int32_t count = static_cast<int32_t>(aItems.size());
-    std::unordered_map<const TGlyphAccess*, int32_t> listed;
-    // A glyph's own index finds it, unless the indexes are out of date.
-    const auto indexOf = [&](const TGlyphAccess* aGlyph) {
-      const int32_t index = aGlyph->GetGlyphIndex();
-      if (index >= 0 && index < count && aItems[static_cast<size_t>(index)].get() == aGlyph) return index;
-      if (listed.empty())
-        for (int32_t i = 0; i < count; ++i) listed.emplace(aItems[static_cast<size_t>(i)].get(), i);
-      const auto found = listed.find(aGlyph);
-      return found == listed.end() ? -1 : found->second;
-    };
-    Start.reserve(static_cast<size_t>(count) + 1);
-    Start.push_back(0);
-    std::vector<TGlyphAccess*> glyphs;
-    for (const auto& g : aItems) {
-      g->ComponentStateGlyphs(glyphs);
-      const auto first = static_cast<std::ptrdiff_t>(Targets.size());
-      for (const TGlyphAccess* glyph : glyphs) {
-        const int32_t index = indexOf(glyph);
-        Outside = Outside || index < 0;
-        Targets.push_back(index);
-      }
-      std::sort(Targets.begin() + first, Targets.end());
-      Targets.erase(std::unique(Targets.begin() + first, Targets.end()), Targets.end());
-      Start.push_back(static_cast<int32_t>(Targets.size()));
-    }
-  }
-
-  std::span<const int32_t> Edges(int32_t aGlyph) const {
-    const auto first = static_cast<size_t>(Start[static_cast<size_t>(aGlyph)]);
-    const auto last = static_cast<size_t>(Start[static_cast<size_t>(aGlyph) + 1]);
-    return {Targets.data() + first, last - first};
-  }
-};
-
 // Sets the font's gsChanging log for a scope and puts the one before back.
 class TChangingLogScope {
 public:
@@ -589,44 +545,12 @@ private:
 // after its components, its walk ends at them. Those glyphs are asked first,
 // in the post-order of an explicit walk over the graph, so that no walk goes
 // deeper than one link however long a chain is and in whichever order it is
-// stored. The glyphs that reach a cycle are then asked in list order as
+// stored (componentorder.h). The glyphs that reach a cycle are then asked in list order as
 // before: their answers depend on where a walk enters the cycle, and a glyph
 // asked already answers them as it would have when asked then.
 void TFontContainer::AskChangedDependancies() {
-  const int32_t count = Count();
-  const TComponentGraph graph(fItems);
-  enum : uint8_t { cUnseen, cOpen, cDone };
-  std::vector<uint8_t> seen(static_cast<size_t>(count), cUnseen);
-  std::vector<uint8_t> cyclic(static_cast<size_t>(count), 0);
-  std::vector<std::pair<int32_t, size_t>> stack;  // glyph, next edge
-  for (int32_t root = 0; root < count; ++root) {
-    if (seen[static_cast<size_t>(root)] != cUnseen) continue;
-    seen[static_cast<size_t>(root)] = cOpen;
-    stack.emplace_back(root, 0);
-    while (!stack.empty()) {
-      const int32_t glyph = stack.back().first;
-      const std::span<const int32_t> edges = graph.Edges(glyph);
-      if (const size_t edge = stack.back().second; edge < edges.size()) {
-        ++stack.back().second;
-        const int32_t target = edges[edge];
-        if (target < 0) {
-          cyclic[static_cast<size_t>(glyph)] = 1;
-        } else if (seen[static_cast<size_t>(target)] == cUnseen) {
-          seen[static_cast<size_t>(target)] = cOpen;
-          stack.emplace_back(target, 0);
-        } else if (seen[static_cast<size_t>(target)] == cOpen || cyclic[static_cast<size_t>(target)]) {
-          cyclic[static_cast<size_t>(glyph)] = 1;
-        }
-        continue;
-      }
-      seen[static_cast<size_t>(glyph)] = cDone;
-      stack.pop_back();
-      if (!cyclic[static_cast<size_t>(glyph)])
-        fItems[static_cast<size_t>(glyph)]->HasChangedDependancy();
-      else if (!stack.empty())
-        cyclic[static_cast<size_t>(stack.back().first)] = 1;
-    }
-  }
+  for (const int32_t glyph : TComponentGraph(*this).SettledComponentsFirst())
+    fItems[static_cast<size_t>(glyph)]->HasChangedDependancy();
   for (const auto& g : fItems) g->HasChangedDependancy();
 }
 
@@ -669,8 +593,8 @@ void TFontContainer::LinkedMetricsPasses(int32_t aFirst, bool aProcessed) {
 // confirms that no glyph is left to process.
 void TFontContainer::ProcessLinkedMetrics() {
   const int32_t count = Count();
-  const TComponentGraph graph(fItems);
-  if (count == 0 || graph.Outside) {
+  const TComponentGraph graph(*this);
+  if (count == 0 || graph.Outside()) {
     LinkedMetricsPasses(0, false);
     return;
   }
