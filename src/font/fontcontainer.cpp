@@ -520,20 +520,18 @@ void TFontContainer::SetAutoUpdateLinkedMetrics(bool aValue) {
 
 namespace {
 
-// Sets the font's gsChanging log for a scope and puts the one before back.
+// Sets the font's gsChanging log for a scope.
 class TChangingLogScope {
 public:
-  TChangingLogScope(std::vector<TGlyphContainer*>*& aSlot, std::vector<TGlyphContainer*>* aLog)
-      : fSlot(aSlot), fBefore(aSlot) {
+  TChangingLogScope(std::vector<TGlyphContainer*>*& aSlot, std::vector<TGlyphContainer*>* aLog) : fSlot(aSlot) {
     fSlot = aLog;
   }
-  ~TChangingLogScope() { fSlot = fBefore; }
+  ~TChangingLogScope() { fSlot = nullptr; }
   TChangingLogScope(const TChangingLogScope&) = delete;
   TChangingLogScope& operator=(const TChangingLogScope&) = delete;
 
 private:
   std::vector<TGlyphContainer*>*& fSlot;
-  std::vector<TGlyphContainer*>* fBefore;
 };
 
 }  // namespace
@@ -589,9 +587,14 @@ void TFontContainer::LinkedMetricsPasses(int32_t aFirst, bool aProcessed) {
 // that leaves gsChanging is logged and lets its users on. Should a glyph
 // enter gsChanging instead, or a glyph not be ready where the passes would
 // process it, the passes are made as they are from there on; a component
-// outside the list has them made from the start. A last pass over the list
-// confirms that no glyph is left to process.
+// outside the list has them made from the start, as does a call made while
+// another one logs (whose log then hears of every glyph). A last pass over
+// the list confirms that no glyph is left to process.
 void TFontContainer::ProcessLinkedMetrics() {
+  if (fChangingLog) {
+    LinkedMetricsPasses(0, false);
+    return;
+  }
   const int32_t count = Count();
   const TComponentGraph graph(*this);
   if (count == 0 || graph.Outside()) {
