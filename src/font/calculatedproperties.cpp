@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "font/componentorder.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "foundation/parallel.h"
@@ -72,7 +73,9 @@ TGlyphFigures FiguresOf(TGlyphLayerNew& aLayer) {
 // stored layer of paths alone are measured on all cores first: each reads
 // its own outline only. A composite reads its components' outlines, and a
 // layer interpolated for the occasion the masters' shared interpolator: those
-// are measured on the calling thread after, in glyph order.
+// are measured on the calling thread after, components first
+// (componentorder.h), so that the walks through components keep each
+// component's figures before a glyph that uses it asks for them.
 std::vector<TGlyphFigures> FiguresAt(TFontContainer& aFont, const TBaseLayer* aLayer) {
   std::vector<TGlyphFigures> figures(static_cast<size_t>(aFont.Count()));
   ParallelFor(figures.size(), [&](size_t i) {
@@ -96,7 +99,7 @@ std::vector<TGlyphFigures> FiguresAt(TFontContainer& aFont, const TBaseLayer* aL
   // Nothing changes while the glyphs are measured: the walks through
   // components keep what they find for each component.
   const TComponentWalkMemo memo;
-  for (int i = 0; i < aFont.Count(); ++i) {
+  for (const int32_t i : ComponentsFirstOrder(aFont)) {
     TGlyphFigures& f = figures[static_cast<size_t>(i)];
     if (f.Measured) continue;
     if (const std::unique_ptr<TLayerInstance> instance = LayerAt(*aFont.Items(i), aLayer))

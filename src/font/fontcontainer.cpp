@@ -4,10 +4,14 @@
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <queue>
+#include <span>
 #include <unordered_map>
 
 #include "font/charactercontainer.h"
 #include "font/colorglyphs.h"
+#include "font/componentorder.h"
 #include "font/fonteventmanager.h"
 #include "font/fontlinks.h"
 #include "font/gaspranges.h"
@@ -406,7 +410,7 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
     ++fUpdateCount;
     try {
       UpdateUsageFlags(recalcTypes);
-      for (const auto& g : fItems) g->HasChangedDependancy();
+      AskChangedDependancies();
       if (autoAttach) ProcessAutoAttach();
     } catch (...) {
       --fUpdateCount;
@@ -514,21 +518,166 @@ void TFontContainer::SetAutoUpdateLinkedMetrics(bool aValue) {
   });
 }
 
-void TFontContainer::ProcessLinkedMetrics() {
-  bool processed = true;
+namespace {
+
+// Sets the font's gsChanging log for a scope.
+class TChangingLogScope {
+public:
+  TChangingLogScope(std::vector<TGlyphContainer*>*& aSlot, std::vector<TGlyphContainer*>* aLog) : fSlot(aSlot) {
+    fSlot = aLog;
+  }
+  ~TChangingLogScope() { fSlot = nullptr; }
+  TChangingLogScope(const TChangingLogScope&) = delete;
+  TChangingLogScope& operator=(const TChangingLogScope&) = delete;
+
+private:
+  std::vector<TGlyphContainer*>*& fSlot;
+};
+
+}  // namespace
+
+// HasChangedDependancy walks a glyph's components recursively, marking each
+// glyph it meets as asked before looking at its components. A glyph whose
+// components reach no cycle (and no glyph outside the list) answers whether
+// it or a glyph it reaches has changed, in whatever order it is asked; asked
+// after its components, its walk ends at them. Those glyphs are asked first,
+// in the post-order of an explicit walk over the graph, so that no walk goes
+// deeper than one link however long a chain is and in whichever order it is
+// stored (componentorder.h). The glyphs that reach a cycle are then asked in list order as
+// before: their answers depend on where a walk enters the cycle, and a glyph
+// asked already answers them as it would have when asked then.
+void TFontContainer::AskChangedDependancies() {
+  for (const int32_t glyph : TComponentGraph(*this).SettledComponentsFirst())
+    fItems[static_cast<size_t>(glyph)]->HasChangedDependancy();
+  for (const auto& g : fItems) g->HasChangedDependancy();
+}
+
+bool TFontContainer::ProcessLinkedMetricsOf(TGlyphContainer& aGlyph) {
+  if (!aGlyph.States().Contains(GS::gsChanging)) return false;
+  if (aGlyph.ComponentStates().Contains(GS::gsChanging)) return false;
+  const bool members = aGlyph.HasMemberChanges();
+  if (members)
+    for (int32_t i = 0; i < aGlyph.Layers().Count(); ++i) aGlyph.Layers()[i].Outline().Changed();
+  aGlyph.UpdateLinkedMetrics();
+  aGlyph.MarkChanged();
+  return true;
+}
+
+void TFontContainer::LinkedMetricsPasses(int32_t aFirst, bool aProcessed) {
+  bool processed = aProcessed;
+  for (int32_t i = aFirst; i < Count(); ++i)
+    if (ProcessLinkedMetricsOf(*fItems[static_cast<size_t>(i)])) processed = true;
   while (processed) {
     processed = false;
-    for (const auto& g : fItems) {
-      if (!g->States().Contains(GS::gsChanging)) continue;
-      if (g->ComponentStates().Contains(GS::gsChanging)) continue;
-      const bool members = g->HasMemberChanges();
-      if (members)
-        for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].Outline().Changed();
-      g->UpdateLinkedMetrics();
-      g->MarkChanged();
-      processed = true;
+    for (const auto& g : fItems)
+      if (ProcessLinkedMetricsOf(*g)) processed = true;
+  }
+}
+
+// The glyphs are processed as passes over the list, until one processes
+// none, would process them: a changing glyph is processed when none of its
+// components is changing. With the users of a chain stored before their
+// components each pass would settle one link, so the passes are followed
+// without being made: a glyph is processed in the first pass, at its place
+// in the list, at which its last changing component has stopped changing -
+// in the same pass when that happened earlier in the list, else in the
+// next - and the glyphs are taken in that (pass, place) order from a queue.
+// Processing a glyph can stop other glyphs changing too (an expression that
+// names a glyph brings that glyph's metrics up to date first): each glyph
+// that leaves gsChanging is logged and lets its users on. Should a glyph
+// enter gsChanging instead, or a glyph not be ready where the passes would
+// process it, the passes are made as they are from there on; a component
+// outside the list has them made from the start, as does a call made while
+// another one logs (whose log then hears of every glyph). A last pass over
+// the list confirms that no glyph is left to process.
+void TFontContainer::ProcessLinkedMetrics() {
+  if (fChangingLog) {
+    LinkedMetricsPasses(0, false);
+    return;
+  }
+  const int32_t count = Count();
+  const TComponentGraph graph(*this);
+  if (count == 0 || graph.Outside()) {
+    LinkedMetricsPasses(0, false);
+    return;
+  }
+  std::vector<uint8_t> changing(static_cast<size_t>(count), 0);
+  for (int32_t i = 0; i < count; ++i)
+    changing[static_cast<size_t>(i)] = fItems[static_cast<size_t>(i)]->States().Contains(GS::gsChanging);
+  // The users of each changing glyph, and for each glyph the number of its
+  // components that are changing still.
+  std::vector<int32_t> userStart(static_cast<size_t>(count) + 1, 0);
+  std::vector<int32_t> waiting(static_cast<size_t>(count), 0);
+  for (int32_t user = 0; user < count; ++user)
+    for (const int32_t component : graph.Edges(user))
+      if (changing[static_cast<size_t>(component)]) {
+        ++userStart[static_cast<size_t>(component) + 1];
+        ++waiting[static_cast<size_t>(user)];
+      }
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) userStart[i + 1] += userStart[i];
+  std::vector<int32_t> users(static_cast<size_t>(userStart.back()));
+  {
+    std::vector<int32_t> fill(userStart.begin(), userStart.end() - 1);
+    for (int32_t user = 0; user < count; ++user)
+      for (const int32_t component : graph.Edges(user))
+        if (changing[static_cast<size_t>(component)]) users[static_cast<size_t>(fill[static_cast<size_t>(component)]++)] = user;
+  }
+
+  // A slot is pass * count + place; the earliest slot each glyph's
+  // components allow so far.
+  const auto slot = [count](uint64_t aPass, int32_t aPlace) {
+    return aPass * static_cast<uint64_t>(count) + static_cast<uint64_t>(aPlace);
+  };
+  std::vector<uint64_t> earliest(static_cast<size_t>(count));
+  std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> queue;
+  for (int32_t i = 0; i < count; ++i) {
+    earliest[static_cast<size_t>(i)] = slot(0, i);
+    if (changing[static_cast<size_t>(i)] && waiting[static_cast<size_t>(i)] == 0) queue.push(slot(0, i));
+  }
+
+  std::vector<TGlyphContainer*> log;
+  std::vector<uint8_t> stopped(static_cast<size_t>(count), 0);
+  bool exact = true;
+  uint64_t pass = 0;
+  int32_t place = 0;
+  {
+    const TChangingLogScope logScope(fChangingLog, &log);
+    while (exact && !queue.empty()) {
+      const uint64_t at = queue.top();
+      queue.pop();
+      pass = at / static_cast<uint64_t>(count);
+      place = static_cast<int32_t>(at % static_cast<uint64_t>(count));
+      TGlyphContainer& glyph = *fItems[static_cast<size_t>(place)];
+      if (!glyph.States().Contains(GS::gsChanging)) continue;
+      log.clear();
+      if (!ProcessLinkedMetricsOf(glyph)) {
+        exact = false;
+        break;
+      }
+      for (TGlyphContainer* g : log) {
+        const int32_t index = g->GetGlyphIndex();
+        const bool listed = index >= 0 && index < count && fItems[static_cast<size_t>(index)].get() == g;
+        if (!listed) continue;  // no glyph of the list uses it
+        if (!changing[static_cast<size_t>(index)] || stopped[static_cast<size_t>(index)] ||
+            g->States().Contains(GS::gsChanging)) {
+          exact = false;
+          break;
+        }
+        stopped[static_cast<size_t>(index)] = 1;
+        for (int32_t u = userStart[static_cast<size_t>(index)]; u < userStart[static_cast<size_t>(index) + 1]; ++u) {
+          const int32_t user = users[static_cast<size_t>(u)];
+          uint64_t& first = earliest[static_cast<size_t>(user)];
+          first = std::max(first, user > place ? slot(pass, user) : slot(pass + 1, user));
+          if (--waiting[static_cast<size_t>(user)] == 0 && changing[static_cast<size_t>(user)]) queue.push(first);
+        }
+      }
     }
   }
+  if (!exact) {
+    LinkedMetricsPasses(place + 1, true);
+    return;
+  }
+  LinkedMetricsPasses(0, false);
 }
 
 // --- glyphs

@@ -649,11 +649,21 @@ public:
 
 private:
   friend class TFontLayoutLink;
+  // Logs a glyph's entering or leaving gsChanging (fChangingLog).
+  friend class TGlyphContainer;
   // aWork inside one update bracket, closed also when it raises.
   void InUpdate(const std::function<void()>& aWork, bool aDispatch = true);
   void DispatchCollected(const TGlyphContainerList& aDeleted);
   void FinishUpdate();
   void ProcessLinkedMetrics();
+  // ProcessLinkedMetrics' passes over the list, from glyph aFirst on in the
+  // pass under way (aProcessed: whether it processed a glyph so far).
+  void LinkedMetricsPasses(int32_t aFirst, bool aProcessed);
+  // Processes the glyph when it is changing and none of its components is;
+  // true when it did.
+  bool ProcessLinkedMetricsOf(TGlyphContainer& aGlyph);
+  // Asks the glyphs HasChangedDependancy, each before the glyphs that use it.
+  void AskChangedDependancies();
   // The FONT block reader behind LoadFromProjectStreamEx.
   void ReadFontBlock(TStream& aStream);
   void RemapEncoding(bool aToSymbol);
@@ -663,6 +673,8 @@ private:
                      const std::string* aSubsetName);
 
   bool fIsUpdating = false;
+  // While set, each glyph that enters or leaves gsChanging is added.
+  std::vector<TGlyphContainer*>* fChangingLog = nullptr;
   uint32_t fFontId = 0;
   bool fDirtyGlyphIndexes = false;
   bool fHaveOptionsChanged = false;

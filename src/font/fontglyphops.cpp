@@ -8,6 +8,7 @@
 // changes reach the listeners once.
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "font/colorglyphs.h"
+#include "font/componentorder.h"
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
 #include "font/palettes.h"
@@ -77,6 +79,92 @@ bool GlyphsWorkAlone(const TFontMasters& aMasters, const TItems& aItems) {
   return !composites.load();
 }
 
+// Runs aWork, which starts by decomposing the glyph's layers, on every
+// glyph in list order. A glyph decomposed reads its components as the
+// glyphs before it left them: those before it decomposed, those after it as
+// they are, through their own components. With one master, the decomposed
+// contours of the glyphs after it are kept in a TComponentWalkMemo, made
+// components first before a glyph reads them, so that a chain stored top
+// first is walked once, one link deep, rather than from each glyph to its
+// end; a glyph's work drops what was kept for it and for the glyphs that
+// reach it through kept glyphs (each kept glyph's components are kept).
+void DecomposeInListOrder(TFontContainer& aFont, const std::function<void(size_t)>& aWork) {
+  const int32_t count = aFont.Count();
+  if (aFont.FontMasters().Count() != 1) {
+    for (int32_t i = 0; i < count; ++i) aWork(static_cast<size_t>(i));
+    return;
+  }
+  const TComponentGraph graph(aFont);
+  std::vector<int32_t> userStart(static_cast<size_t>(count) + 1, 0);
+  for (int32_t user = 0; user < count; ++user)
+    for (const int32_t component : graph.Edges(user))
+      if (component >= 0) ++userStart[static_cast<size_t>(component) + 1];
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) userStart[i + 1] += userStart[i];
+  std::vector<int32_t> users(static_cast<size_t>(userStart.back()));
+  {
+    std::vector<int32_t> fill(userStart.begin(), userStart.end() - 1);
+    for (int32_t user = 0; user < count; ++user)
+      for (const int32_t component : graph.Edges(user))
+        if (component >= 0) users[static_cast<size_t>(fill[static_cast<size_t>(component)]++)] = user;
+  }
+  const TComponentWalkMemo memo;
+  std::vector<uint8_t> kept(static_cast<size_t>(count), 0);
+  std::vector<int32_t> seen(static_cast<size_t>(count), -1);  // the glyph whose warming saw it
+  std::vector<std::pair<int32_t, size_t>> stack;              // glyph, next edge
+  std::vector<int32_t> dropped;
+  // Keeps the decomposed contours of glyph aGlyph's stored layer at aLayer.
+  const auto keep = [&](int32_t aGlyph, const TBaseLayer* aLayer) {
+    TGlyphContainer& glyph = *aFont.Items(aGlyph);
+    const TGlyphLayerMaster* stored = glyph.Layers().FindByLayer(aLayer);
+    if (!stored || !stored->Outline().HasComposites()) return;
+    const std::shared_ptr<TOutlineBase> outline = glyph.OutlineAtLayer(aLayer);
+    if (outline.get() != &stored->Outline()) return;
+    TOutlineContours contours;
+    TOutlineBase::ConvertComponentToSimple(outline, contours, kIdentityCM, false);
+  };
+  const auto forget = [&](int32_t aGlyph) {
+    kept[static_cast<size_t>(aGlyph)] = 0;
+    const TGlyphLayers& layers = aFont.Items(aGlyph)->Layers();
+    for (int32_t l = 0; l < layers.Count(); ++l) TComponentWalkMemo::Forget(&layers[l].Outline());
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    TGlyphLayers& layers = aFont.Items(i)->Layers();
+    // The glyphs after this one that its components reach through glyphs
+    // after it, not kept yet, components first.
+    seen[static_cast<size_t>(i)] = i;
+    stack.emplace_back(i, 0);
+    while (!stack.empty()) {
+      const int32_t glyph = stack.back().first;
+      const std::span<const int32_t> edges = graph.Edges(glyph);
+      if (const size_t edge = stack.back().second; edge < edges.size()) {
+        ++stack.back().second;
+        const int32_t target = edges[edge];
+        if (target > i && !kept[static_cast<size_t>(target)] && seen[static_cast<size_t>(target)] != i) {
+          seen[static_cast<size_t>(target)] = i;
+          stack.emplace_back(target, 0);
+        }
+        continue;
+      }
+      stack.pop_back();
+      if (glyph == i) continue;
+      for (int32_t l = 0; l < layers.Count(); ++l) keep(glyph, layers[l].GetBaseLayer());
+      kept[static_cast<size_t>(glyph)] = 1;
+    }
+    aWork(static_cast<size_t>(i));
+    forget(i);
+    dropped.assign(1, i);
+    while (!dropped.empty()) {
+      const int32_t glyph = dropped.back();
+      dropped.pop_back();
+      for (int32_t u = userStart[static_cast<size_t>(glyph)]; u < userStart[static_cast<size_t>(glyph) + 1]; ++u)
+        if (const int32_t user = users[static_cast<size_t>(u)]; kept[static_cast<size_t>(user)]) {
+          forget(user);
+          dropped.push_back(user);
+        }
+    }
+  }
+}
+
 }  // namespace
 
 // --- per-glyph loops
@@ -94,7 +182,7 @@ void TFontContainer::ForceCubicBezierCurves() {
   // all primary (no glyph's work interpolates the font's metrics), each
   // glyph's work is its own alone, and the glyphs are done on all cores.
   if (fItems.size() < 2 * kGlyphsPerThread || !GlyphsWorkAlone(*fFontMasters, fItems)) {
-    for (size_t i = 0; i < fItems.size(); ++i) force(i);
+    DecomposeInListOrder(*this, force);
     return;
   }
   ParallelFor(fItems.size(), force, kGlyphsPerThread);

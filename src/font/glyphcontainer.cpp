@@ -106,6 +106,21 @@ TGlyphContainerStates TGlyphContainer::ComponentStates() const {
   return result;
 }
 
+void TGlyphContainer::ComponentStateGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const {
+  aGlyphs.clear();
+  if (const TGlyphLayers* layers = LayersIfMade()) {
+    std::vector<TGlyphAccess*> outline;
+    for (int32_t i = 0; i < layers->Count(); ++i) {
+      (*layers)[i].Outline().ComponentGlyphs(outline);
+      aGlyphs.insert(aGlyphs.end(), outline.begin(), outline.end());
+    }
+  } else {
+    const std::span<TGlyphAccess* const> glyphs = PendingComponentGlyphs();
+    aGlyphs.assign(glyphs.begin(), glyphs.end());
+  }
+  std::erase(aGlyphs, nullptr);
+}
+
 namespace {
 
 bool AnyPendingMemberOf(const TGlyphContainer& aGlyph, const std::function<bool(TGlyphContainer&)>& aAsk,
@@ -202,7 +217,10 @@ void TGlyphContainer::SetStates(TGlyphContainerStates aEnter, TGlyphContainerSta
   // string on every one of the many state changes of a load.
   if (fFontContainer && !fFontContainer->IsUpdating())
     LogAssert(false, "Do not change the state outside begin-end-updates!");
+  const bool changing = fStates.Contains(GS::gsChanging);
   fStates = (fStates | aEnter) - aLeave;
+  if (fFontContainer && fFontContainer->fChangingLog && changing != fStates.Contains(GS::gsChanging))
+    fFontContainer->fChangingLog->push_back(this);
 }
 
 void TGlyphContainer::MarkForDeletion() { SetStates({GS::gsDeletePending, GS::gsStoreDataForUndo}, {}); }

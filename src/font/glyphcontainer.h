@@ -105,6 +105,9 @@ public:
   // The states of the glyphs the components of every layer use (of the
   // pending master's, without making it).
   TGlyphContainerStates ComponentStates() const;
+  // The glyphs whose states ComponentStates reads and HasChangedDependancy
+  // asks, in the order they are met, nulls left out.
+  void ComponentStateGlyphs(std::vector<TGlyphAccess*>& aGlyphs) const;
   // Whether a component of any layer uses glyph aGlyphIndex, through other
   // glyphs or not (the pending master's, without making it).
   bool ComponentsUseGlyph(int32_t aGlyphIndex);

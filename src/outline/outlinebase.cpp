@@ -87,6 +87,10 @@ TComponentWalkMemo::~TComponentWalkMemo() {
   if (fState) tWalkMemo = nullptr;
 }
 
+void TComponentWalkMemo::Forget(const TOutlineBase* aOutline) {
+  if (tWalkMemo) tWalkMemo->Facts.erase(aOutline);
+}
+
 // The element list is made on first use: an outline nothing asked of yet
 // holds none.
 TOutlineBase::TOutlineBase(TOutlineOwner* aParent) : fParent(aParent) {}

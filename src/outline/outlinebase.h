@@ -77,6 +77,10 @@ public:
   ~TComponentWalkMemo();
   TComponentWalkMemo(const TComponentWalkMemo&) = delete;
   TComponentWalkMemo& operator=(const TComponentWalkMemo&) = delete;
+  // Drops what the thread's memo keeps for aOutline: for a walk that lets
+  // the font change, once the outline or one of the outlines it reaches
+  // through its components has changed.
+  static void Forget(const TOutlineBase* aOutline);
 
   struct TState;
 

@@ -4,6 +4,7 @@
 #include "vfpaths.h"
 
 #include <string>
+#include <vector>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -106,6 +107,59 @@ TEST(FontLinks, LinkedMetricsFollowTheGlyphTheyName) {
   f.Font.SetAutoUpdateLinkedMetrics(true);
   EXPECT_EQ(b.IntValueAW(), 600);
   EXPECT_TRUE(f["B"]->States().Contains(TGlyphContainerState::gsChanged));
+}
+
+TEST(FontLinks, LinkedMetricsAreProcessedAsPassesOverTheGlyphOrderWouldProcessThem) {
+  // Each glyph: "N" alone, "N>M" with glyph M as its component, "N:=M" with
+  // its width following M's. A changing glyph is processed (and marked
+  // changed) once none of its components is changing; an expression that
+  // names a glyph brings that glyph up to date without marking it, so
+  // which glyphs end up marked shows the order they were processed in.
+  struct TCase {
+    std::vector<std::string> Glyphs;
+    const char* Result;  // each glyph's name, + when marked changed, its width
+  };
+  const TCase cases[] = {
+      {{"B:=A", "A"}, "B+200 A-200"},
+      {{"A", "B:=A"}, "A+100 B+100"},
+      {{"T>M", "M>F", "F", "X:=M"}, "T+100 M-200 F+300 X+200"},
+      {{"X:=M", "T>M", "M>F", "F"}, "X+300 T+200 M-300 F+400"},
+      {{"P>Q", "Q>P", "R:=P"}, "P-100 Q+200 R+100"},
+      {{"R:=Q", "P>Q", "Q>P", "S>P"}, "R+300 P+200 Q-300 S+400"},
+  };
+  for (const TCase& c : cases) {
+    std::string names;
+    for (const std::string& g : c.Glyphs) names += g + " ";
+    SCOPED_TRACE(names);
+    TLinksVariableFont f({});
+    for (size_t i = 0; i < c.Glyphs.size(); ++i) {
+      TGlyphContainer* g = f.Font.AddGlyph();
+      g->SetName(c.Glyphs[i].substr(0, 1));
+      g->DefaultMetrics()->InitAW(100.0 * static_cast<double>(i + 1));
+    }
+    f.Font.SetAutoUpdateLinkedMetrics(false);
+    for (const std::string& g : c.Glyphs) {
+      if (g.size() < 3) continue;
+      const std::string other = g.substr(g.find_first_of(">=") + 1);
+      if (g[1] == '>') {
+        f[g.substr(0, 1)]->Layers().DefaultMaster()->Outline().Elements().AddComponent()->Component().SetGlyph(
+            f[other]);
+      } else {
+        TOutlineMetrics& metrics = *f[g.substr(0, 1)]->DefaultMetrics();
+        metrics.SetTarget(TExpressionDestination::edAW, TExpressionTarget::etLayer);
+        metrics.SetExpression(TExpressionDestination::edAW, "=" + other);
+      }
+    }
+    f.Font.SetAutoUpdateLinkedMetrics(true);
+    std::string result;
+    for (int i = f.Font.Count() - static_cast<int>(c.Glyphs.size()); i < f.Font.Count(); ++i) {
+      const TGlyphContainer& g = *f.Font.Items(i);
+      if (!result.empty()) result += " ";
+      result += g.Name() + (g.States().Contains(TGlyphContainerState::gsChanged) ? "+" : "-") +
+                std::to_string(g.DefaultMetrics()->IntValueAW());
+    }
+    EXPECT_EQ(result, c.Result);
+  }
 }
 
 TEST(FontLinks, GPOSValuesInterpolateOverTheFontsMasters) {

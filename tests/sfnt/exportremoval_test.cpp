@@ -7,7 +7,11 @@
 // font, one left out whole and one kept whole with its maxp figures.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -228,19 +232,73 @@ fb.save(sys.argv[1])
   });
 }
 
-// Adds aDepth composites after the glyphs of aFont: each uses the one before
-// as its only component, the first uses glyph aFoot. Answers the last.
-TGlyphContainer* AddChain(TFontContainer& aFont, const char* aFoot, int aDepth) {
+// Adds aDepth composites after the glyphs of aFont: link ci uses c(i-1) as
+// its only component, c0 uses glyph aFoot. The links are stored from c0 up,
+// or with aTopFirst from the top down. Answers the top.
+TGlyphContainer* AddChain(TFontContainer& aFont, const char* aFoot, int aDepth, bool aTopFirst = false) {
   aFont.BeginUpdate();
-  TGlyphContainer* below = aFont[Index(aFont, aFoot)];
+  std::vector<TGlyphContainer*> links;
   for (int i = 0; i < aDepth; ++i) {
-    TGlyphContainer* link = aFont.AddGlyph();
-    link->SetName("c" + std::to_string(i));
+    links.push_back(aFont.AddGlyph());
+    links.back()->SetName("c" + std::to_string(aTopFirst ? aDepth - 1 - i : i));
+  }
+  if (aTopFirst) std::reverse(links.begin(), links.end());
+  TGlyphContainer* below = aFont[Index(aFont, aFoot)];
+  for (TGlyphContainer* link : links) {
     link->Layers().DefaultMaster()->Outline().Elements().AddComponent()->Component().SetGlyph(below);
     below = link;
   }
   aFont.EndUpdate();
   return below;
+}
+
+// The file an export of aFont writes, TrueType or CFF.
+std::vector<uint8_t> ExportedFile(TFontContainer& aFont, bool aCFF = false) {
+  TCustomTTFExportOptions options;
+  options.ExportVar = TExportVar::evSingleInstance;
+  options.ExportAsCFF = aCFF;
+  TOpenTypeExporter exporter(aFont, options, nullptr, TExportSource::esCopy);
+  TMemoryStream stream;
+  exporter.ExportToStream(stream);
+  const auto* data = static_cast<const uint8_t*>(stream.Memory());
+  return {data, data + stream.Size()};
+}
+
+// Where table aTag starts in aFile; 0 when it has none.
+size_t TableAt(const std::vector<uint8_t>& aFile, const std::string& aTag) {
+  for (int t = 0; t < Be16At(aFile, 4); ++t)
+    if (std::string(aFile.begin() + 12 + 16 * t, aFile.begin() + 16 + 16 * t) == aTag)
+      return static_cast<size_t>(Be16At(aFile, 20 + 16 * t)) << 16 | static_cast<size_t>(Be16At(aFile, 22 + 16 * t));
+  return 0;
+}
+
+// Runs aWork on a thread with 1 MiB of stack, which a walk through
+// components one call deep per link of a chain of 20,000 overflows.
+void OnSmallStack(const std::function<void()>& aWork) {
+  struct TCall {
+    const std::function<void()>* Work;
+    std::exception_ptr Failure;
+  } call{&aWork, nullptr};
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t{1} << 20), 0);
+  pthread_t thread;
+  const int created = pthread_create(
+      &thread, &attributes,
+      [](void* aCall) -> void* {
+        auto* c = static_cast<TCall*>(aCall);
+        try {
+          (*c->Work)();
+        } catch (...) {
+          c->Failure = std::current_exception();
+        }
+        return nullptr;
+      },
+      &call);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(created, 0);
+  pthread_join(thread, nullptr);
+  if (call.Failure) std::rethrow_exception(call.Failure);
 }
 
 TEST(ExportRemoval, AChainOfTwentyThousandUnusedComposites) {
@@ -266,23 +324,79 @@ TEST(ExportRemoval, AKeptChainOfTwentyThousandCompositesHasItsDepthInMaxp) {
   const int points = foot.NumberOfPoints(), contours = foot.NumberOfContours();
   ASSERT_GT(points, 0);
 
-  TCustomTTFExportOptions options;
-  options.ExportVar = TExportVar::evSingleInstance;
-  TOpenTypeExporter exporter(font, options, nullptr, TExportSource::esCopy);
-  TMemoryStream stream;
-  exporter.ExportToStream(stream);
-  const auto* data = static_cast<const uint8_t*>(stream.Memory());
-  const std::vector<uint8_t> file(data, data + stream.Size());
-  size_t maxp = 0;
-  for (int t = 0; t < Be16At(file, 4); ++t)
-    if (std::string(file.begin() + 12 + 16 * t, file.begin() + 16 + 16 * t) == "maxp")
-      maxp = static_cast<size_t>(Be16At(file, 20 + 16 * t)) << 16 | static_cast<size_t>(Be16At(file, 22 + 16 * t));
+  const std::vector<uint8_t> file = ExportedFile(font);
+  const size_t maxp = TableAt(file, "maxp");
   ASSERT_GT(maxp, 0u);
   EXPECT_EQ(Be16At(file, maxp + 4), kDepth + 3);  // glyphs
   EXPECT_EQ(Be16At(file, maxp + 10), points);     // composite points
   EXPECT_EQ(Be16At(file, maxp + 12), contours);   // composite contours
   EXPECT_EQ(Be16At(file, maxp + 28), 1);          // component elements
   EXPECT_EQ(Be16At(file, maxp + 30), kDepth);     // component depth
+}
+
+TEST(ExportRemoval, AChainOfTwentyThousandStoredTopFirstOpensAndExportsOnASmallStack) {
+  // The top of the chain is glyph 2, each link uses the glyph after it, the
+  // last link the foot; read back from its TrueType file, the chain keeps
+  // its order and its depth, and its top decomposed into the CFF file is
+  // the foot.
+  constexpr int kDepth = 20000;
+  TFontContainer font;
+  MakeRemovalFont(font, {});
+  TGlyphContainer* top = AddChain(font, ".notdef", kDepth, true);
+  ASSERT_EQ(top->GlyphIndex(), 2);
+  font.AddCharacter(0xE000, 2);
+  // Widths that differ from link to link, as a direct count gives them.
+  const auto width = [](int aGlyph) { return 400 + aGlyph % 7; };
+  font.BeginUpdate();
+  for (int i = 2; i < font.Count(); ++i) font[i]->DefaultMetrics()->InitAW(width(i));
+  font.EndUpdate();
+  TOutlineBase& foot = font[0]->Layers().DefaultMaster()->Outline();
+  const int points = foot.NumberOfPoints(), contours = foot.NumberOfContours();
+  ASSERT_GT(points, 0);
+  const std::vector<uint8_t> written = ExportedFile(font);
+
+  OnSmallStack([&] {
+    TFontContainer read;
+    TReadOnlyMemoryStream stream(written.data(), static_cast<int64_t>(written.size()));
+    TOpenTypeImporter(read).ImportFromStream(stream, TImportContext::Normal);
+    ASSERT_EQ(read.Count(), kDepth + 2);
+    for (int i = 2; i < read.Count(); ++i) {
+      std::vector<TGlyphAccess*> components;
+      read[i]->ComponentStateGlyphs(components);
+      ASSERT_EQ(components.size(), 1u) << i;
+      ASSERT_EQ(components[0]->GetGlyphIndex(), i + 1 < read.Count() ? i + 1 : 0) << i;
+    }
+
+    const std::vector<uint8_t> file = ExportedFile(read);
+    const size_t maxp = TableAt(file, "maxp"), hhea = TableAt(file, "hhea"), hmtx = TableAt(file, "hmtx");
+    ASSERT_GT(maxp, 0u);
+    ASSERT_GT(hhea, 0u);
+    ASSERT_GT(hmtx, 0u);
+    EXPECT_EQ(Be16At(file, maxp + 4), kDepth + 2);  // glyphs
+    EXPECT_EQ(Be16At(file, maxp + 10), points);     // composite points
+    EXPECT_EQ(Be16At(file, maxp + 12), contours);   // composite contours
+    EXPECT_EQ(Be16At(file, maxp + 28), 1);          // component elements
+    EXPECT_EQ(Be16At(file, maxp + 30), kDepth);     // component depth
+    // Every link keeps its advance width.
+    const int metrics = Be16At(file, hhea + 34);
+    ASSERT_GT(metrics, 0);
+    for (int i = 2; i < read.Count(); ++i)
+      ASSERT_EQ(Be16At(file, hmtx + 4 * static_cast<size_t>(std::min(i, metrics - 1))), width(i)) << i;
+
+    const std::vector<uint8_t> cff = ExportedFile(read, true);
+    TFontContainer decomposed;
+    TReadOnlyMemoryStream cffStream(cff.data(), static_cast<int64_t>(cff.size()));
+    TOpenTypeImporter(decomposed).ImportFromStream(cffStream, TImportContext::Normal);
+    ASSERT_EQ(decomposed.Count(), kDepth + 2);
+    TOutlineBase& outline = decomposed[2]->Layers().DefaultMaster()->Outline();
+    EXPECT_FALSE(outline.HasComposites());
+    EXPECT_EQ(outline.NumberOfContours(), contours);
+    const TDoubleRect box = outline.BoundingBox(), footBox = foot.BoundingBox();
+    EXPECT_EQ(box.Left, footBox.Left);
+    EXPECT_EQ(box.Right, footBox.Right);
+    EXPECT_EQ(box.Top, footBox.Top);
+    EXPECT_EQ(box.Bottom, footBox.Bottom);
+  });
 }
 
 }  // namespace

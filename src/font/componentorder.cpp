@@ -1,0 +1,89 @@
+#include "font/componentorder.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+
+namespace vf {
+
+TComponentGraph::TComponentGraph(const TFontContainer& aFont) {
+  const int32_t count = aFont.Count();
+  std::unordered_map<const TGlyphAccess*, int32_t> listed;
+  // A glyph's own index finds it, unless the indexes are out of date.
+  const auto indexOf = [&](const TGlyphAccess* aGlyph) {
+    const int32_t index = aGlyph->GetGlyphIndex();
+    if (index >= 0 && index < count && aFont.Items(index) == aGlyph) return index;
+    if (listed.empty())
+      for (int32_t i = 0; i < count; ++i) listed.emplace(aFont.Items(i), i);
+    const auto found = listed.find(aGlyph);
+    return found == listed.end() ? -1 : found->second;
+  };
+  fStart.reserve(static_cast<size_t>(count) + 1);
+  fStart.push_back(0);
+  std::vector<TGlyphAccess*> glyphs;
+  for (int32_t i = 0; i < count; ++i) {
+    aFont.Items(i)->ComponentStateGlyphs(glyphs);
+    const auto first = static_cast<std::ptrdiff_t>(fTargets.size());
+    for (const TGlyphAccess* glyph : glyphs) {
+      const int32_t index = indexOf(glyph);
+      fOutside = fOutside || index < 0;
+      fTargets.push_back(index);
+    }
+    std::sort(fTargets.begin() + first, fTargets.end());
+    fTargets.erase(std::unique(fTargets.begin() + first, fTargets.end()), fTargets.end());
+    fStart.push_back(static_cast<int32_t>(fTargets.size()));
+  }
+}
+
+std::vector<int32_t> TComponentGraph::SettledComponentsFirst() const {
+  const int32_t count = Count();
+  enum : uint8_t { cUnseen, cOpen, cDone };
+  std::vector<uint8_t> seen(static_cast<size_t>(count), cUnseen);
+  std::vector<uint8_t> cyclic(static_cast<size_t>(count), 0);
+  std::vector<std::pair<int32_t, size_t>> stack;  // glyph, next edge
+  std::vector<int32_t> order;
+  order.reserve(static_cast<size_t>(count));
+  for (int32_t root = 0; root < count; ++root) {
+    if (seen[static_cast<size_t>(root)] != cUnseen) continue;
+    seen[static_cast<size_t>(root)] = cOpen;
+    stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+      const int32_t glyph = stack.back().first;
+      const std::span<const int32_t> edges = Edges(glyph);
+      if (const size_t edge = stack.back().second; edge < edges.size()) {
+        ++stack.back().second;
+        const int32_t target = edges[edge];
+        if (target < 0) {
+          cyclic[static_cast<size_t>(glyph)] = 1;
+        } else if (seen[static_cast<size_t>(target)] == cUnseen) {
+          seen[static_cast<size_t>(target)] = cOpen;
+          stack.emplace_back(target, 0);
+        } else if (seen[static_cast<size_t>(target)] == cOpen || cyclic[static_cast<size_t>(target)]) {
+          cyclic[static_cast<size_t>(glyph)] = 1;
+        }
+        continue;
+      }
+      seen[static_cast<size_t>(glyph)] = cDone;
+      stack.pop_back();
+      if (!cyclic[static_cast<size_t>(glyph)])
+        order.push_back(glyph);
+      else if (!stack.empty())
+        cyclic[static_cast<size_t>(stack.back().first)] = 1;
+    }
+  }
+  return order;
+}
+
+std::vector<int32_t> ComponentsFirstOrder(const TFontContainer& aFont) {
+  std::vector<int32_t> order = TComponentGraph(aFont).SettledComponentsFirst();
+  std::vector<uint8_t> taken(static_cast<size_t>(aFont.Count()), 0);
+  for (const int32_t glyph : order) taken[static_cast<size_t>(glyph)] = 1;
+  for (int32_t i = 0; i < aFont.Count(); ++i)
+    if (!taken[static_cast<size_t>(i)]) order.push_back(i);
+  return order;
+}
+
+}  // namespace vf
