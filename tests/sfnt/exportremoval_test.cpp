@@ -272,6 +272,18 @@ size_t TableAt(const std::vector<uint8_t>& aFile, const std::string& aTag) {
   return 0;
 }
 
+// The maxp figures of a file whose composites form one chain of aDepth
+// links down to a foot of aPoints points in aContours contours.
+void ExpectChainMaxp(const std::vector<uint8_t>& aFile, int aGlyphs, int aPoints, int aContours, int aDepth) {
+  const size_t maxp = TableAt(aFile, "maxp");
+  ASSERT_GT(maxp, 0u);
+  EXPECT_EQ(Be16At(aFile, maxp + 4), aGlyphs);
+  EXPECT_EQ(Be16At(aFile, maxp + 10), aPoints);    // composite points
+  EXPECT_EQ(Be16At(aFile, maxp + 12), aContours);  // composite contours
+  EXPECT_EQ(Be16At(aFile, maxp + 28), 1);          // component elements
+  EXPECT_EQ(Be16At(aFile, maxp + 30), aDepth);     // component depth
+}
+
 // Runs aWork on a thread with 1 MiB of stack, which a walk through
 // components one call deep per link of a chain of 20,000 overflows.
 void OnSmallStack(const std::function<void()>& aWork) {
@@ -324,14 +336,7 @@ TEST(ExportRemoval, AKeptChainOfTwentyThousandCompositesHasItsDepthInMaxp) {
   const int points = foot.NumberOfPoints(), contours = foot.NumberOfContours();
   ASSERT_GT(points, 0);
 
-  const std::vector<uint8_t> file = ExportedFile(font);
-  const size_t maxp = TableAt(file, "maxp");
-  ASSERT_GT(maxp, 0u);
-  EXPECT_EQ(Be16At(file, maxp + 4), kDepth + 3);  // glyphs
-  EXPECT_EQ(Be16At(file, maxp + 10), points);     // composite points
-  EXPECT_EQ(Be16At(file, maxp + 12), contours);   // composite contours
-  EXPECT_EQ(Be16At(file, maxp + 28), 1);          // component elements
-  EXPECT_EQ(Be16At(file, maxp + 30), kDepth);     // component depth
+  ExpectChainMaxp(ExportedFile(font), kDepth + 3, points, contours, kDepth);
 }
 
 TEST(ExportRemoval, AChainOfTwentyThousandStoredTopFirstOpensAndExportsOnASmallStack) {
@@ -368,15 +373,10 @@ TEST(ExportRemoval, AChainOfTwentyThousandStoredTopFirstOpensAndExportsOnASmallS
     }
 
     const std::vector<uint8_t> file = ExportedFile(read);
-    const size_t maxp = TableAt(file, "maxp"), hhea = TableAt(file, "hhea"), hmtx = TableAt(file, "hmtx");
-    ASSERT_GT(maxp, 0u);
+    ExpectChainMaxp(file, kDepth + 2, points, contours, kDepth);
+    const size_t hhea = TableAt(file, "hhea"), hmtx = TableAt(file, "hmtx");
     ASSERT_GT(hhea, 0u);
     ASSERT_GT(hmtx, 0u);
-    EXPECT_EQ(Be16At(file, maxp + 4), kDepth + 2);  // glyphs
-    EXPECT_EQ(Be16At(file, maxp + 10), points);     // composite points
-    EXPECT_EQ(Be16At(file, maxp + 12), contours);   // composite contours
-    EXPECT_EQ(Be16At(file, maxp + 28), 1);          // component elements
-    EXPECT_EQ(Be16At(file, maxp + 30), kDepth);     // component depth
     // Every link keeps its advance width.
     const int metrics = Be16At(file, hhea + 34);
     ASSERT_GT(metrics, 0);
