@@ -77,6 +77,23 @@ std::vector<int32_t> TComponentGraph::SettledComponentsFirst() const {
   return order;
 }
 
+TComponentUsers::TComponentUsers(const TComponentGraph& aGraph, std::span<const uint8_t> aTaken) {
+  const int32_t count = aGraph.Count();
+  const auto taken = [&](int32_t aGlyph) {
+    return aGlyph >= 0 && (aTaken.empty() || aTaken[static_cast<size_t>(aGlyph)]);
+  };
+  fStart.assign(static_cast<size_t>(count) + 1, 0);
+  for (int32_t user = 0; user < count; ++user)
+    for (const int32_t component : aGraph.Edges(user))
+      if (taken(component)) ++fStart[static_cast<size_t>(component) + 1];
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) fStart[i + 1] += fStart[i];
+  fUsers.resize(static_cast<size_t>(fStart.back()));
+  std::vector<int32_t> fill(fStart.begin(), fStart.end() - 1);
+  for (int32_t user = 0; user < count; ++user)
+    for (const int32_t component : aGraph.Edges(user))
+      if (taken(component)) fUsers[static_cast<size_t>(fill[static_cast<size_t>(component)]++)] = user;
+}
+
 std::vector<int32_t> ComponentsFirstOrder(const TFontContainer& aFont) {
   std::vector<int32_t> order = TComponentGraph(aFont).SettledComponentsFirst();
   std::vector<uint8_t> taken(static_cast<size_t>(aFont.Count()), 0);

@@ -38,6 +38,23 @@ private:
   bool fOutside = false;
 };
 
+// The other way round: for each glyph, the glyphs whose components use it,
+// in index order, counting only the edges to the glyphs aTaken marks (every
+// edge into the list when aTaken is empty).
+class TComponentUsers {
+public:
+  TComponentUsers(const TComponentGraph& aGraph, std::span<const uint8_t> aTaken);
+  std::span<const int32_t> Of(int32_t aGlyph) const {
+    const auto first = static_cast<size_t>(fStart[static_cast<size_t>(aGlyph)]);
+    const auto last = static_cast<size_t>(fStart[static_cast<size_t>(aGlyph) + 1]);
+    return {fUsers.data() + first, last - first};
+  }
+
+private:
+  std::vector<int32_t> fStart;
+  std::vector<int32_t> fUsers;
+};
+
 // Every glyph of the font once: first those SettledComponentsFirst gives, in
 // that order, then the others in list order.
 std::vector<int32_t> ComponentsFirstOrder(const TFontContainer& aFont);

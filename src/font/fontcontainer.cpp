@@ -606,22 +606,11 @@ void TFontContainer::ProcessLinkedMetrics() {
     changing[static_cast<size_t>(i)] = fItems[static_cast<size_t>(i)]->States().Contains(GS::gsChanging);
   // The users of each changing glyph, and for each glyph the number of its
   // components that are changing still.
-  std::vector<int32_t> userStart(static_cast<size_t>(count) + 1, 0);
+  const TComponentUsers users(graph, changing);
   std::vector<int32_t> waiting(static_cast<size_t>(count), 0);
   for (int32_t user = 0; user < count; ++user)
     for (const int32_t component : graph.Edges(user))
-      if (changing[static_cast<size_t>(component)]) {
-        ++userStart[static_cast<size_t>(component) + 1];
-        ++waiting[static_cast<size_t>(user)];
-      }
-  for (size_t i = 0; i < static_cast<size_t>(count); ++i) userStart[i + 1] += userStart[i];
-  std::vector<int32_t> users(static_cast<size_t>(userStart.back()));
-  {
-    std::vector<int32_t> fill(userStart.begin(), userStart.end() - 1);
-    for (int32_t user = 0; user < count; ++user)
-      for (const int32_t component : graph.Edges(user))
-        if (changing[static_cast<size_t>(component)]) users[static_cast<size_t>(fill[static_cast<size_t>(component)]++)] = user;
-  }
+      if (changing[static_cast<size_t>(component)]) ++waiting[static_cast<size_t>(user)];
 
   // A slot is pass * count + place; the earliest slot each glyph's
   // components allow so far.
@@ -664,8 +653,7 @@ void TFontContainer::ProcessLinkedMetrics() {
           break;
         }
         stopped[static_cast<size_t>(index)] = 1;
-        for (int32_t u = userStart[static_cast<size_t>(index)]; u < userStart[static_cast<size_t>(index) + 1]; ++u) {
-          const int32_t user = users[static_cast<size_t>(u)];
+        for (const int32_t user : users.Of(index)) {
           uint64_t& first = earliest[static_cast<size_t>(user)];
           first = std::max(first, user > place ? slot(pass, user) : slot(pass + 1, user));
           if (--waiting[static_cast<size_t>(user)] == 0 && changing[static_cast<size_t>(user)]) queue.push(first);

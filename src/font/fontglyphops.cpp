@@ -95,18 +95,7 @@ void DecomposeInListOrder(TFontContainer& aFont, const std::function<void(size_t
     return;
   }
   const TComponentGraph graph(aFont);
-  std::vector<int32_t> userStart(static_cast<size_t>(count) + 1, 0);
-  for (int32_t user = 0; user < count; ++user)
-    for (const int32_t component : graph.Edges(user))
-      if (component >= 0) ++userStart[static_cast<size_t>(component) + 1];
-  for (size_t i = 0; i < static_cast<size_t>(count); ++i) userStart[i + 1] += userStart[i];
-  std::vector<int32_t> users(static_cast<size_t>(userStart.back()));
-  {
-    std::vector<int32_t> fill(userStart.begin(), userStart.end() - 1);
-    for (int32_t user = 0; user < count; ++user)
-      for (const int32_t component : graph.Edges(user))
-        if (component >= 0) users[static_cast<size_t>(fill[static_cast<size_t>(component)]++)] = user;
-  }
+  const TComponentUsers users(graph, {});
   const TComponentWalkMemo memo;
   std::vector<uint8_t> kept(static_cast<size_t>(count), 0);
   std::vector<int32_t> seen(static_cast<size_t>(count), -1);  // the glyph whose warming saw it
@@ -156,8 +145,8 @@ void DecomposeInListOrder(TFontContainer& aFont, const std::function<void(size_t
     while (!dropped.empty()) {
       const int32_t glyph = dropped.back();
       dropped.pop_back();
-      for (int32_t u = userStart[static_cast<size_t>(glyph)]; u < userStart[static_cast<size_t>(glyph) + 1]; ++u)
-        if (const int32_t user = users[static_cast<size_t>(u)]; kept[static_cast<size_t>(user)]) {
+      for (const int32_t user : users.Of(glyph))
+        if (kept[static_cast<size_t>(user)]) {
           forget(user);
           dropped.push_back(user);
         }
