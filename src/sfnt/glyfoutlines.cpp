@@ -40,6 +40,24 @@ bool HasBox(const std::vector<TGlyfRecordRead>& aReads, size_t aGlyph) {
   return std::any_of(components.begin(), components.end(), simpleBox);
 }
 
+// Each component of composite aGlyph is a glyph of paths alone or a
+// composite of such glyphs, and there are few of the second kind: what the
+// open asks of a pending composite that takes its metrics from its first
+// component walks every glyph its components reach, so those walks stay
+// short however the composites below it are chained.
+bool ShallowComponents(const std::vector<TGlyfRecordRead>& aReads, size_t aGlyph) {
+  constexpr size_t kMostNested = 64;
+  const auto simple = [&](size_t g) { return g >= aReads.size() || aReads[g].Components.empty(); };
+  size_t nested = 0;
+  for (const uint16_t c : aReads[aGlyph].Components) {
+    if (simple(c)) continue;
+    const std::vector<uint16_t>& inner = aReads[c].Components;
+    nested += inner.size();
+    if (nested > kMostNested || !std::all_of(inner.begin(), inner.end(), simple)) return false;
+  }
+  return true;
+}
+
 // A composite record read without a warning, its components all placed by
 // offsets, each another glyph of the font.
 bool PendingComposite(const TGlyfComposite& aScan, int64_t aEnd, size_t aGlyph, int32_t aGlyphCount) {
@@ -94,8 +112,9 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
   // The composites that a composite whose components the open looks at
   // uses, through other composites or not, are read at open; a composite
   // kept pending that may take its metrics from its first component is read
-  // at open too (its components looked at) when that glyph may have no box
-  // or when a composite its components reach is read at open, which may
+  // at open too (its components looked at) when that glyph may have no box,
+  // when its components nest deeper than ShallowComponents allows, or when
+  // a composite its components reach is read at open, which may
   // read others at open in turn. After a few rounds the rest are read at
   // open as well, which reads no more.
   constexpr int kRounds = 8;
@@ -153,7 +172,8 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
     for (size_t g = 0; g < reads.size(); ++g) {
       TGlyfRecordRead& read = reads[g];
       if (!read.Pending || !read.MayTakeBaseMetrics) continue;
-      if (round < kRounds && HasBox(reads, read.Components[0]) && !reachesRead(g)) continue;
+      if (round < kRounds && HasBox(reads, read.Components[0]) && ShallowComponents(reads, g) && !reachesRead(g))
+        continue;
       read.Pending = false;
       read.ComponentsLookedAt = true;
       more = true;

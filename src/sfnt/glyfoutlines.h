@@ -43,7 +43,8 @@ struct TGlyfRecordRead {
 // aAdvanceWidths (by glyph, as far as known) differs from the composite's.
 // With aBaseMetricsPending such a composite may stay pending all the same
 // (MayTakeBaseMetrics) when both advance widths are known, its first
-// component's glyph has a box, and every composite its components reach
+// component's glyph has a box, its components are glyphs of paths alone or
+// composites of such glyphs, and every composite its components reach
 // stays pending: measured at open, the metrics it takes are the ones it was
 // read with.
 std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSize,
