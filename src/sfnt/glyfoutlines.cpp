@@ -41,11 +41,12 @@ bool HasBox(const std::vector<TGlyfRecordRead>& aReads, size_t aGlyph) {
 }
 
 // Each component of composite aGlyph is a glyph of paths alone or a
-// composite of such glyphs, and there are few of the second kind: what the
-// open asks of a pending composite that takes its metrics from its first
-// component walks every glyph its components reach, so those walks stay
-// short however the composites below it are chained.
-bool ShallowComponents(const std::vector<TGlyfRecordRead>& aReads, size_t aGlyph) {
+// composite of such glyphs that stays pending, and there are few of the
+// second kind: what the open asks of a pending composite that takes its
+// metrics from its first component walks every glyph its components reach,
+// so those walks stay short however the composites below it are chained,
+// and none of them meets a composite read at open.
+bool ComponentsStayShallowAndPending(const std::vector<TGlyfRecordRead>& aReads, size_t aGlyph) {
   constexpr size_t kMostNested = 64;
   const auto simple = [&](size_t g) { return g >= aReads.size() || aReads[g].Components.empty(); };
   size_t nested = 0;
@@ -53,7 +54,7 @@ bool ShallowComponents(const std::vector<TGlyfRecordRead>& aReads, size_t aGlyph
     if (simple(c)) continue;
     const std::vector<uint16_t>& inner = aReads[c].Components;
     nested += inner.size();
-    if (nested > kMostNested || !std::all_of(inner.begin(), inner.end(), simple)) return false;
+    if (!aReads[c].Pending || nested > kMostNested || !std::all_of(inner.begin(), inner.end(), simple)) return false;
   }
   return true;
 }
@@ -113,16 +114,12 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
   // uses, through other composites or not, are read at open; a composite
   // kept pending that may take its metrics from its first component is read
   // at open too (its components looked at) when that glyph may have no box,
-  // when its components nest deeper than ShallowComponents allows, or when
-  // a composite its components reach is read at open, which may
-  // read others at open in turn. After a few rounds the rest are read at
+  // or when its components nest deeper or reach a composite read at open
+  // (ComponentsStayShallowAndPending), which may read others at open in turn. After a few rounds the rest are read at
   // open as well, which reads no more.
   constexpr int kRounds = 8;
   std::vector<size_t> stack;
   std::vector<bool> seen(reads.size(), false);
-  // Per glyph: 0 not yet asked, 1 being asked, 2 a composite it reaches is
-  // read at open (or it reaches itself), 3 none is.
-  std::vector<uint8_t> reaches;
   const bool candidates =
       std::any_of(reads.begin(), reads.end(), [](const TGlyfRecordRead& r) { return r.MayTakeBaseMetrics; });
   for (int round = 0;; ++round) {
@@ -140,40 +137,11 @@ std::vector<TGlyfRecordRead> CheckGlyfRecords(const uint8_t* aData, int64_t aSiz
       stack.insert(stack.end(), read.Components.begin(), read.Components.end());
     }
     if (!candidates) break;
-    reaches.assign(reads.size(), 0);
-    // Whether composite aGlyph reaches one read at open, through its
-    // components, asked without recursion.
-    const auto reachesRead = [&](size_t aGlyph) {
-      if (reaches[aGlyph] != 0) return reaches[aGlyph] == 2;
-      std::vector<std::pair<size_t, size_t>> path{{aGlyph, 0}};
-      reaches[aGlyph] = 1;
-      while (!path.empty()) {
-        auto& [g, next] = path.back();
-        const std::vector<uint16_t>& components = reads[g].Components;
-        if (reaches[g] == 2 || next == components.size()) {
-          const uint8_t answer = reaches[g] == 2 ? 2 : 3;
-          reaches[g] = answer;
-          path.pop_back();
-          if (!path.empty() && answer == 2) reaches[path.back().first] = 2;
-          continue;
-        }
-        const size_t c = components[next++];
-        if (c >= reads.size() || reads[c].Components.empty() || reaches[c] == 3) continue;
-        if (reaches[c] != 0 || !reads[c].Pending) {
-          reaches[g] = 2;
-          continue;
-        }
-        reaches[c] = 1;
-        path.emplace_back(c, 0);
-      }
-      return reaches[aGlyph] == 2;
-    };
     bool more = false;
     for (size_t g = 0; g < reads.size(); ++g) {
       TGlyfRecordRead& read = reads[g];
       if (!read.Pending || !read.MayTakeBaseMetrics) continue;
-      if (round < kRounds && HasBox(reads, read.Components[0]) && ShallowComponents(reads, g) && !reachesRead(g))
-        continue;
+      if (round < kRounds && HasBox(reads, read.Components[0]) && ComponentsStayShallowAndPending(reads, g)) continue;
       read.Pending = false;
       read.ComponentsLookedAt = true;
       more = true;
