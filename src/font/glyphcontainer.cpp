@@ -756,29 +756,28 @@ void TGlyphContainer::SetUseMetricsExpressions() {
   // first component is read from the record and asked as the made master's
   // would be, and the record tells the master to follow the expressions
   // when it is made.
+  TPendingMaster* record = nullptr;
+  TGlyphLayerMaster* layer = nullptr;
+  TCompositeMember first;
+  int32_t own = 0;
   if (MasterPending()) {
     if (!fPendingComponents) return;
-    TPendingMaster* record = PendingMasterToFill();
-    if (!record->MayTakeBaseMetrics) return;
-    TCompositeMember first;
-    int32_t width = 0;
-    if (!fPendingMasters->FirstComponent(fPendingIndex, first) || !first.UseMetrics || !first.IdentityMatrix() ||
-        !MemberAdvanceWidth(first, width) || width != static_cast<int32_t>(Round(record->AdvanceWidthValue())))
-      return;
-    fExpressions.Set(static_cast<size_t>(TExpressionDestination::edLSB), "base()");
-    fExpressions.Set(static_cast<size_t>(TExpressionDestination::edAW), "base()");
+    record = PendingMasterToFill();
+    if (!record->MayTakeBaseMetrics || !fPendingMasters->FirstComponent(fPendingIndex, first)) return;
+    own = static_cast<int32_t>(Round(record->AdvanceWidthValue()));
+  } else {
+    layer = Layers().DefaultMaster();
+    if (!layer || !layer->Outline().FirstComponent(first)) return;
+    own = layer->Metrics().IntValueAW();
+  }
+  int32_t width = 0;
+  if (!first.UseMetrics || !first.IdentityMatrix() || !MemberAdvanceWidth(first, width) || width != own) return;
+  fExpressions.Set(static_cast<size_t>(TExpressionDestination::edLSB), "base()");
+  fExpressions.Set(static_cast<size_t>(TExpressionDestination::edAW), "base()");
+  if (record) {
     record->BaseMetrics = true;
     return;
   }
-  TGlyphLayerMaster* layer = Layers().DefaultMaster();
-  TCompositeMember first;
-  if (!layer || !layer->Outline().FirstComponent(first)) return;
-  int32_t width = 0;
-  if (!first.UseMetrics || !first.IdentityMatrix() || !MemberAdvanceWidth(first, width) ||
-      width != layer->Metrics().IntValueAW())
-    return;
-  fExpressions.Set(static_cast<size_t>(TExpressionDestination::edLSB), "base()");
-  fExpressions.Set(static_cast<size_t>(TExpressionDestination::edAW), "base()");
   layer->Metrics().SetTarget(TExpressionDestination::edLSB, TExpressionTarget::etGlyph);
   layer->Metrics().SetTarget(TExpressionDestination::edAW, TExpressionTarget::etGlyph);
 }
