@@ -1,5 +1,6 @@
 #include "foundation/stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,6 +162,13 @@ TFileStream::TFileStream(const std::string& aFileName, TFileMode aMode) {
   if (!fFile) {
     const char* what = aMode == TFileMode::fmCreate ? "Cannot create file \"" : "Cannot open file \"";
     throw EFOpenError(what + aFileName + "\". " + std::strerror(errno));
+  }
+  // A folder opens for reading, but reads as nothing and has no size.
+  struct stat info {};
+  if (::fstat(fileno(fFile), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(fFile);
+    fFile = nullptr;
+    throw EFOpenError("Cannot open file \"" + aFileName + "\". " + std::strerror(EISDIR));
   }
 }
 

@@ -48,6 +48,10 @@ TEST(Stream, FileStreamRoundTrip) {
   EXPECT_THROW(f.ReadBuffer(buf, 8), EReadError);
   EXPECT_EQ(f.Position(), 0);
   EXPECT_THROW(TFileStream(dir + "/missing.bin", TFileMode::fmOpenRead), EFOpenError);
+  // A folder given where a file is read (a UFO where a font file is asked for).
+  EXPECT_THROW(TFileStream(dir, TFileMode::fmOpenRead), EFOpenError);
+  EXPECT_THROW(back.LoadFromFile(dir), EFOpenError);
+  EXPECT_EQ(back.Size(), 5);
 }
 
 }  // namespace
