@@ -7,8 +7,6 @@
 // font, one left out whole and one kept whole with its maxp figures.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -286,35 +284,6 @@ void ExpectChainMaxp(const std::vector<uint8_t>& aFile, int aGlyphs, int aPoints
   EXPECT_EQ(Be16At(aFile, maxp + 30), aDepth);     // component depth
 }
 
-// Runs aWork on a thread with 1 MiB of stack, which a walk through
-// components one call deep per link of a chain of 20,000 overflows.
-void OnSmallStack(const std::function<void()>& aWork) {
-  struct TCall {
-    const std::function<void()>* Work;
-    std::exception_ptr Failure;
-  } call{&aWork, nullptr};
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t{1} << 20), 0);
-  pthread_t thread;
-  const int created = pthread_create(
-      &thread, &attributes,
-      [](void* aCall) -> void* {
-        auto* c = static_cast<TCall*>(aCall);
-        try {
-          (*c->Work)();
-        } catch (...) {
-          c->Failure = std::current_exception();
-        }
-        return nullptr;
-      },
-      &call);
-  pthread_attr_destroy(&attributes);
-  ASSERT_EQ(created, 0);
-  pthread_join(thread, nullptr);
-  if (call.Failure) std::rethrow_exception(call.Failure);
-}
-
 TEST(ExportRemoval, AChainOfTwentyThousandUnusedComposites) {
   // Each link uses the one before as its only component, the first uses a
   // mapped glyph: the whole chain goes, the mapped glyph stays.
@@ -378,7 +347,7 @@ TEST(ExportRemoval, AChainOfTwentyThousandStoredTopFirstOpensAndExportsOnASmallS
     ASSERT_GT(points, 0);
     const std::vector<uint8_t> written = ExportedFile(font);
 
-    OnSmallStack([&] {
+    test::OnSmallStack([&] {
       TFontContainer read;
       TReadOnlyMemoryStream stream(written.data(), static_cast<int64_t>(written.size()));
       TOpenTypeImporter(read).ImportFromStream(stream, TImportContext::Normal);
