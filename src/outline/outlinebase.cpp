@@ -404,29 +404,84 @@ void TOutlineBase::InitCompositeConnections() {
   if (!PathsPending()) Built()->InitCompositeConnections();
 }
 
+// The components are looked through depth first, in order, each outline on
+// the way a frame of a stack of its own rather than a call, so a deep chain
+// takes no deeper a call stack; an outline met again on the way down (a
+// cycle) answers true. A pending outline looks through its components'
+// glyphs as its list (TOutlineElements::UsesGlyph) would.
 bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {
-  if (PathsPending()) return false;
-  if (fState.Contains(TOutlineState::osRecursiveCheck)) return true;
-  fState.Include(TOutlineState::osRecursiveCheck);
-  try {
-    // A pending outline looks through its components' glyphs as its list
-    // (TOutlineElements::UsesGlyph) would.
-    TPendingGlyphs pending;
-    bool result = false;
-    if (PendingComponentGlyphs(pending)) {
-      for (TGlyphAccess* glyph : pending.Glyphs) {
-        if (!glyph) continue;
-        if (glyph->GetGlyphIndex() == aGlyphIndex) result = true;
-        else if (TOutlineBase* outline = glyph->MainOutline()) result = outline->UsesGlyph(aGlyphIndex);
-        if (result) break;
-      }
-    } else {
-      result = Built()->UsesGlyph(aGlyphIndex);
+  struct TFrame {
+    TOutlineBase* Outline;
+    TPendingGlyphs Pending;
+    bool FromPending;
+    int32_t Next = 0;
+  };
+  std::vector<TFrame> frames;
+  // Marks aOutline and starts on its components; answers true when its
+  // check answers at once.
+  const auto begin = [&](TOutlineBase& aOutline, bool& aAnswer) {
+    if (aOutline.PathsPending()) {
+      aAnswer = false;
+      return true;
     }
-    fState.Exclude(TOutlineState::osRecursiveCheck);
-    return result;
+    if (aOutline.fState.Contains(TOutlineState::osRecursiveCheck)) {
+      aAnswer = true;
+      return true;
+    }
+    if (frames.empty()) frames.reserve(8);
+    frames.push_back({&aOutline, {}, false});
+    aOutline.fState.Include(TOutlineState::osRecursiveCheck);
+    frames.back().FromPending = aOutline.PendingComponentGlyphs(frames.back().Pending);
+    if (!frames.back().FromPending) aOutline.Built();
+    return false;
+  };
+  // The glyph of the next component of the top frame, or none (*aDone set)
+  // when it has no more.
+  const auto nextGlyph = [&](bool& aDone) -> TGlyphAccess* {
+    TFrame& frame = frames.back();
+    aDone = false;
+    if (frame.FromPending) {
+      if (frame.Next >= static_cast<int32_t>(frame.Pending.Glyphs.size())) {
+        aDone = true;
+        return nullptr;
+      }
+      return frame.Pending.Glyphs[static_cast<size_t>(frame.Next++)];
+    }
+    const TOutlineElements& elements = *frame.Outline->Built();
+    while (frame.Next < elements.Count())
+      if (const TOutlineComponent* c = elements.Items(frame.Next++)->AsComponent()) return c->Component().fGlyph;
+    aDone = true;
+    return nullptr;
+  };
+  const auto unmarkAll = [&] {
+    for (const TFrame& frame : frames) frame.Outline->fState.Exclude(TOutlineState::osRecursiveCheck);
+  };
+  try {
+    bool answer = false;
+    if (begin(*this, answer)) return answer;
+    while (!frames.empty()) {
+      bool done = false;
+      TGlyphAccess* glyph = nextGlyph(done);
+      if (done) {
+        frames.back().Outline->fState.Exclude(TOutlineState::osRecursiveCheck);
+        frames.pop_back();
+        continue;
+      }
+      if (!glyph) continue;
+      bool found = glyph->GetGlyphIndex() == aGlyphIndex;
+      if (!found)
+        if (TOutlineBase* outline = glyph->MainOutline()) {
+          bool at = false;
+          found = begin(*outline, at) && at;
+        }
+      if (found) {
+        unmarkAll();
+        return true;
+      }
+    }
+    return false;
   } catch (...) {
-    fState.Exclude(TOutlineState::osRecursiveCheck);
+    unmarkAll();
     throw;
   }
 }

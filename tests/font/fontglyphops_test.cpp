@@ -133,10 +133,12 @@ TEST(FontGlyphOps, ATwoMasterChainStoredTopFirstBecomesCubicInEachMasterOnASmall
   // Glyph 2 tops a chain of 20,000 composites, each using the glyph after
   // it, the last the box; each link moves its component by 1 in the
   // default master and by 2 in the bold one, where the box is twice as
-  // wide. One link near the foot has no bold layer: read there, it is its
-  // default layer, moved by 1. Made cubic, every layer of every link is the
-  // box of its master moved by what the links from it down add up to.
-  constexpr int kDepth = 20000, kSparse = kDepth - 3;
+  // wide. One link halfway down has no bold layer: read there, it is its
+  // default layer, moved by 1 (made as its default layer is, which asks
+  // whether its component reaches it, through the half of the chain below).
+  // Made cubic, every layer of every link is the box of its master moved
+  // by what the links from it down add up to.
+  constexpr int kDepth = 20000, kSparse = kDepth / 2;
   TFontContainer font;
   font.Init(false, 8);
   font.BeginUpdate();
