@@ -82,18 +82,16 @@ bool GlyphsWorkAlone(const TFontMasters& aMasters, const TItems& aItems) {
 // Runs aWork, which starts by decomposing the glyph's layers, on every
 // glyph in list order. A glyph decomposed reads its components as the
 // glyphs before it left them: those before it decomposed, those after it as
-// they are, through their own components. With one master, the decomposed
-// contours of the glyphs after it are kept in a TComponentWalkMemo, made
+// they are, through their own components. The decomposed contours of the
+// glyphs after it are kept in a TComponentWalkMemo, for each layer of the
+// glyph (a stored layer's outline is kept under its own address), made
 // components first before a glyph reads them, so that a chain stored top
 // first is walked once, one link deep, rather than from each glyph to its
-// end; a glyph's work drops what was kept for it and for the glyphs that
-// reach it through kept glyphs (each kept glyph's components are kept).
+// end; a glyph's work drops what was kept for it, every layer, and for the
+// glyphs that reach it through kept glyphs (each kept glyph's components
+// are kept). The component graph holds the components of every layer.
 void DecomposeInListOrder(TFontContainer& aFont, const std::function<void(size_t)>& aWork) {
   const int32_t count = aFont.Count();
-  if (aFont.FontMasters().Count() != 1) {
-    for (int32_t i = 0; i < count; ++i) aWork(static_cast<size_t>(i));
-    return;
-  }
   const TComponentGraph graph(aFont);
   const TComponentUsers users(graph, {});
   const TComponentWalkMemo memo;

@@ -119,19 +119,27 @@ void TCompositeMember::ConvertCompositeIndexToSimpleEx(TOutlineContours& aOutlin
                                                        const TBaseLayer* aBaseLayer) const {
   std::shared_ptr<TOutlineBase> outline = fGlyph ? fGlyph->OutlineAtLayer(aBaseLayer) : nullptr;
   if (!outline) return;
+  const int32_t first = aOutlineContours.Count();
+  TOutlineBase::ConvertComponentToSimple(outline, aOutlineContours, PlacingMatrix(), OppositeDirection);
+  MatchPoints(aOutlineContours, 0, first);
+}
+
+TCM TCompositeMember::PlacingMatrix() const {
   TCM matrix = GetMatrix();
   if (!AreXYValues) matrix[2] = matrix[5] = 0;
-  const int32_t first = aOutlineContours.Count();
-  TOutlineBase::ConvertComponentToSimple(outline, aOutlineContours, matrix, OppositeDirection);
+  return matrix;
+}
+
+void TCompositeMember::MatchPoints(TOutlineContours& aOutlineContours, int32_t aStart, int32_t aFirst) const {
   TCoordinatePoint built, own;
-  if (AreXYValues || !NumberedPoint(aOutlineContours, 0, Match1, built) ||
-      !NumberedPoint(aOutlineContours, first, Match2, own))
+  if (AreXYValues || !NumberedPoint(aOutlineContours, aStart, Match1, built) ||
+      !NumberedPoint(aOutlineContours, aFirst, Match2, own))
     return;
   // Match1 must lie in the contours built before this member.
   int32_t before = 0;
-  for (int32_t i = 0; i < first; ++i) before += aOutlineContours[i]->Count();
+  for (int32_t i = aStart; i < aFirst; ++i) before += aOutlineContours[i]->Count();
   if (Match1 >= before) return;
-  for (int32_t i = first; i < aOutlineContours.Count(); ++i)
+  for (int32_t i = aFirst; i < aOutlineContours.Count(); ++i)
     aOutlineContours[i]->MovePoints(built.X - own.X, built.Y - own.Y);
 }
 

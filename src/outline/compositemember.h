@@ -87,6 +87,14 @@ public:
   // moved so that its point Match2 meets point Match1 of the contours already
   // in aOutlineContours.
   void ConvertCompositeIndexToSimpleEx(TOutlineContours& aOutlineContours, const TBaseLayer* aBaseLayer) const;
+  // The matrix that places the referenced glyph's contours: a point-matched
+  // member's offsets are left out, as its points place it.
+  TCM PlacingMatrix() const;
+  // Moves the contours from aFirst on, the referenced glyph's placed by this
+  // member, so that their point Match2 meets point Match1 of the contours
+  // from aStart to aFirst (the points numbered from aStart); a member placed
+  // by offsets, or whose points are not there, stays.
+  void MatchPoints(TOutlineContours& aOutlineContours, int32_t aStart, int32_t aFirst) const;
   // Status-bar text: glyph, position, and rotation, skew and scale when present.
   std::string Info() const;
 

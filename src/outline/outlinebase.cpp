@@ -65,16 +65,6 @@ int32_t KeptFact(TOutlineBase* aOutline, const std::shared_ptr<TOutlineBase>* aA
   return result;
 }
 
-// Moves aContours to the end of aDest, each reversed when asked and transformed by aMatrix.
-void MoveTransformed(TOutlineContours& aContours, TOutlineContours& aDest, const TCM& aMatrix, bool aOppositeDirection) {
-  while (aContours.Count() > 0) {
-    std::unique_ptr<TContour> c = aContours.Extract(0);
-    if (aOppositeDirection) c->ChangeDirection();
-    c->TransMatrixComplete(aMatrix);
-    aDest.Add(std::move(c));
-  }
-}
-
 }  // namespace
 
 TComponentWalkMemo::TComponentWalkMemo() {
@@ -414,29 +404,84 @@ void TOutlineBase::InitCompositeConnections() {
   if (!PathsPending()) Built()->InitCompositeConnections();
 }
 
+// The components are looked through depth first, in order, each outline on
+// the way a frame of a stack of its own rather than a call, so a deep chain
+// takes no deeper a call stack; an outline met again on the way down (a
+// cycle) answers true. A pending outline looks through its components'
+// glyphs as its list (TOutlineElements::UsesGlyph) would.
 bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {
-  if (PathsPending()) return false;
-  if (fState.Contains(TOutlineState::osRecursiveCheck)) return true;
-  fState.Include(TOutlineState::osRecursiveCheck);
-  try {
-    // A pending outline looks through its components' glyphs as its list
-    // (TOutlineElements::UsesGlyph) would.
-    TPendingGlyphs pending;
-    bool result = false;
-    if (PendingComponentGlyphs(pending)) {
-      for (TGlyphAccess* glyph : pending.Glyphs) {
-        if (!glyph) continue;
-        if (glyph->GetGlyphIndex() == aGlyphIndex) result = true;
-        else if (TOutlineBase* outline = glyph->MainOutline()) result = outline->UsesGlyph(aGlyphIndex);
-        if (result) break;
-      }
-    } else {
-      result = Built()->UsesGlyph(aGlyphIndex);
+  struct TFrame {
+    TOutlineBase* Outline;
+    TPendingGlyphs Pending;
+    bool FromPending;
+    int32_t Next = 0;
+  };
+  std::vector<TFrame> frames;
+  // Marks aOutline and starts on its components; answers true when its
+  // check answers at once.
+  const auto begin = [&](TOutlineBase& aOutline, bool& aAnswer) {
+    if (aOutline.PathsPending()) {
+      aAnswer = false;
+      return true;
     }
-    fState.Exclude(TOutlineState::osRecursiveCheck);
-    return result;
+    if (aOutline.fState.Contains(TOutlineState::osRecursiveCheck)) {
+      aAnswer = true;
+      return true;
+    }
+    if (frames.empty()) frames.reserve(8);
+    frames.push_back({&aOutline, {}, false});
+    aOutline.fState.Include(TOutlineState::osRecursiveCheck);
+    frames.back().FromPending = aOutline.PendingComponentGlyphs(frames.back().Pending);
+    if (!frames.back().FromPending) aOutline.Built();
+    return false;
+  };
+  // The glyph of the next component of the top frame, or none (*aDone set)
+  // when it has no more.
+  const auto nextGlyph = [&](bool& aDone) -> TGlyphAccess* {
+    TFrame& frame = frames.back();
+    aDone = false;
+    if (frame.FromPending) {
+      if (frame.Next >= static_cast<int32_t>(frame.Pending.Glyphs.size())) {
+        aDone = true;
+        return nullptr;
+      }
+      return frame.Pending.Glyphs[static_cast<size_t>(frame.Next++)];
+    }
+    const TOutlineElements& elements = *frame.Outline->Built();
+    while (frame.Next < elements.Count())
+      if (const TOutlineComponent* c = elements.Items(frame.Next++)->AsComponent()) return c->Component().fGlyph;
+    aDone = true;
+    return nullptr;
+  };
+  const auto unmarkAll = [&] {
+    for (const TFrame& frame : frames) frame.Outline->fState.Exclude(TOutlineState::osRecursiveCheck);
+  };
+  try {
+    bool answer = false;
+    if (begin(*this, answer)) return answer;
+    while (!frames.empty()) {
+      bool done = false;
+      TGlyphAccess* glyph = nextGlyph(done);
+      if (done) {
+        frames.back().Outline->fState.Exclude(TOutlineState::osRecursiveCheck);
+        frames.pop_back();
+        continue;
+      }
+      if (!glyph) continue;
+      bool found = glyph->GetGlyphIndex() == aGlyphIndex;
+      if (!found)
+        if (TOutlineBase* outline = glyph->MainOutline()) {
+          bool at = false;
+          found = begin(*outline, at) && at;
+        }
+      if (found) {
+        unmarkAll();
+        return true;
+      }
+    }
+    return false;
   } catch (...) {
-    fState.Exclude(TOutlineState::osRecursiveCheck);
+    unmarkAll();
     throw;
   }
 }
@@ -525,49 +570,118 @@ void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours) {
 }
 
 void TOutlineBase::ConvertToSimple(TOutlineContours& aOutlineContours, const TCM& aMatrix, bool aOppositeDirection) {
-  // A component cycle decomposes into nothing at the point where it closes.
-  Guarded(0, [&] {
-    TOutlineContours contours;
-    CollectDecomposed(contours);
-    MoveTransformed(contours, aOutlineContours, aMatrix, aOppositeDirection);
-    return 0;
-  });
-}
-
-void TOutlineBase::CollectDecomposed(TOutlineContours& aContours) {
-  for (int32_t i = 0; i < Built()->Count(); ++i) Built()->Items(i)->CopyDecomposed(aContours);
+  WalkDecomposed(*this, nullptr, false, aOutlineContours, aMatrix, aOppositeDirection);
 }
 
 void TOutlineBase::ConvertComponentToSimple(const std::shared_ptr<TOutlineBase>& aOutline,
                                             TOutlineContours& aOutlineContours, const TCM& aMatrix,
                                             bool aOppositeDirection) {
+  WalkDecomposed(*aOutline, aOutline, true, aOutlineContours, aMatrix, aOppositeDirection);
+}
+
+namespace {
+
+// An outline whose decomposed contours are being gathered: they are the
+// contours of the walk's list from Start on, untransformed, until its last
+// element is in; they are then placed, and are the frame below's.
+struct TDecomposeFrame {
+  TOutlineBase* Outline;
+  std::shared_ptr<TOutlineBase> Alive;
+  TCM Matrix;
+  bool Opposite;
+  bool Keep;       // kept in the memo when the walk met no cycle on the way
+  int64_t Cycles;  // the memo's cycles when the frame began
+  // The member of the frame below that placed the outline, or none; the
+  // contour count when the frame began.
+  const TCompositeMember* Member;
+  int32_t Start;
+  int32_t Next = 0;  // the next element
+};
+
+// Reverses when asked and transforms the contours of aContours from aFirst on.
+void PlaceContours(TOutlineContours& aContours, int32_t aFirst, const TCM& aMatrix, bool aOppositeDirection) {
+  for (int32_t i = aFirst; i < aContours.Count(); ++i) {
+    TContour* c = aContours[i];
+    if (aOppositeDirection) c->ChangeDirection();
+    c->TransMatrixComplete(aMatrix);
+  }
+}
+
+}  // namespace
+
+// Every frame's contours are gathered at the end of aDest, where the frame
+// below would take them; point matching numbers the points of a frame from
+// its start. A component outline the memo keeps is copied from there; one
+// being walked further down closes a cycle and decomposes into nothing.
+void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<TOutlineBase>& aAlive,
+                                  bool aAsComponent, TOutlineContours& aDest, const TCM& aMatrix,
+                                  bool aOppositeDirection) {
   TComponentWalkMemo::TState* memo = tWalkMemo;
-  if (!memo || !aOutline->HasComposites()) {
-    aOutline->ConvertToSimple(aOutlineContours, aMatrix, aOppositeDirection);
-    return;
-  }
-  TOutlineContours contours;
-  if (const auto it = memo->Facts.find(aOutline.get()); it != memo->Facts.end() && it->second.Decomposed) {
-    if (aOutline->fWalking) {
-      ++memo->Cycles;
-      return;
+  const int32_t destCount = aDest.Count();
+  std::vector<TDecomposeFrame> frames;
+  // Begins aOutline's frame; answers false when its contours are in at once.
+  const auto begin = [&](TOutlineBase& aNext, const std::shared_ptr<TOutlineBase>& aNextAlive, bool aComponent,
+                         const TCM& aPlacing, bool aReversed, const TCompositeMember* aMember) {
+    const bool viaMemo = aComponent && memo && aNext.HasComposites();
+    if (viaMemo)
+      if (const auto it = memo->Facts.find(&aNext); it != memo->Facts.end() && it->second.Decomposed) {
+        if (aNext.fWalking) {
+          ++memo->Cycles;
+          return false;
+        }
+        const int32_t first = aDest.Count();
+        aDest.AddContours(*it->second.Decomposed);
+        PlaceContours(aDest, first, aPlacing, aReversed);
+        return false;
+      }
+    if (aNext.fWalking) {
+      if (memo) ++memo->Cycles;
+      return false;
     }
-    contours.AddContours(*it->second.Decomposed);
-  } else {
-    const int64_t cycles = memo->Cycles;
-    if (!aOutline->Guarded(false, [&] {
-          aOutline->CollectDecomposed(contours);
-          return true;
-        }))
-      return;
-    if (memo->Cycles == cycles) {
-      TWalkFacts& facts = memo->Facts[aOutline.get()];
-      facts.Decomposed = std::make_unique<TOutlineContours>();
-      facts.Decomposed->AddContours(contours);
-      if (!facts.Alive) facts.Alive = aOutline;
+    frames.push_back({&aNext, aNextAlive, aPlacing, aReversed, viaMemo, memo ? memo->Cycles : 0, aMember,
+                      aDest.Count()});
+    aNext.fWalking = true;
+    return true;
+  };
+  try {
+    begin(aOutline, aAlive, aAsComponent, aMatrix, aOppositeDirection, nullptr);
+    while (!frames.empty()) {
+      TDecomposeFrame& frame = frames.back();
+      TOutlineElements& elements = *frame.Outline->Built();
+      if (frame.Next < elements.Count()) {
+        const TOutlineElement& element = *elements.Items(frame.Next++);
+        const TOutlineComponent* component = element.AsComponent();
+        if (!component) {
+          element.CopyDecomposed(aDest);
+          continue;
+        }
+        const TCompositeMember& member = component->Component();
+        const std::shared_ptr<TOutlineBase> outline =
+            member.fGlyph ? member.fGlyph->OutlineAtLayer(component->BaseLayer()) : nullptr;
+        if (!outline) continue;
+        const int32_t start = frame.Start, first = aDest.Count();
+        if (!begin(*outline, outline, true, member.PlacingMatrix(), member.OppositeDirection, &member))
+          member.MatchPoints(aDest, start, first);
+        continue;
+      }
+      if (frame.Keep && memo->Cycles == frame.Cycles) {
+        TWalkFacts& facts = memo->Facts[frame.Outline];
+        facts.Decomposed = std::make_unique<TOutlineContours>();
+        for (int32_t i = frame.Start; i < aDest.Count(); ++i) facts.Decomposed->AddDuplicateFrom(*aDest[i]);
+        if (!facts.Alive) facts.Alive = frame.Alive;
+      }
+      PlaceContours(aDest, frame.Start, frame.Matrix, frame.Opposite);
+      frame.Outline->fWalking = false;
+      const TCompositeMember* member = frame.Member;
+      const int32_t first = frame.Start;
+      frames.pop_back();
+      if (member) member->MatchPoints(aDest, frames.back().Start, first);
     }
+  } catch (...) {
+    for (const TDecomposeFrame& frame : frames) frame.Outline->fWalking = false;
+    while (aDest.Count() > destCount) aDest.Delete(aDest.Count() - 1);
+    throw;
   }
-  MoveTransformed(contours, aOutlineContours, aMatrix, aOppositeDirection);
 }
 
 std::string TOutlineBase::ToPath(bool aSingleLine, const std::string& aFill) {

@@ -378,8 +378,13 @@ private:
   R Guarded(R aOnCycle, F aWalk);
   template <class F>
   int32_t SumOverMembers(F aCount);
-  // The decomposed contours of the elements, untransformed.
-  void CollectDecomposed(TOutlineContours& aContours);
+  // Appends aOutline decomposed to aDest, transformed by aMatrix and
+  // reversed when asked; as a component's outline (aAsComponent) through the
+  // thread's TComponentWalkMemo. The outlines on the way down are frames of
+  // a stack of its own, so a deep chain of components takes no deeper a
+  // call stack than a shallow one. aDest is as it was when this raises.
+  static void WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<TOutlineBase>& aAlive, bool aAsComponent,
+                             TOutlineContours& aDest, const TCM& aMatrix, bool aOppositeDirection);
 
   TOutlineOwner* fParent;
   TMemoryStream fInstructionStream;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "font/colorglyphs.h"
@@ -19,6 +20,7 @@
 #include "outline/glyphlayerlist.h"
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
+#include "support/fixtures.h"
 #include "variation/fontmasters.h"
 #include "variation/variationaxes.h"
 
@@ -125,6 +127,68 @@ TEST(FontGlyphOps, OnlyTheDefaultLayersOfGlyphsThatUseTheGlyphAreDecomposed) {
   EXPECT_FALSE(f.HasComponents(f.Scaled));
   EXPECT_TRUE(boldLayer.Outline().HasComposites());
   EXPECT_TRUE(f.HasComponents(f.Nested));  // it uses "plain", not the box itself
+}
+
+TEST(FontGlyphOps, ATwoMasterChainStoredTopFirstBecomesCubicInEachMasterOnASmallStack) {
+  // Glyph 2 tops a chain of 20,000 composites, each using the glyph after
+  // it, the last the box; each link moves its component by 1 in the
+  // default master and by 2 in the bold one, where the box is twice as
+  // wide. One link halfway down has no bold layer: read there, it is its
+  // default layer, moved by 1 (made as its default layer is, which asks
+  // whether its component reaches it, through the half of the chain below).
+  // Made cubic, every layer of every link is the box of its master moved
+  // by what the links from it down add up to.
+  constexpr int kDepth = 20000, kSparse = kDepth / 2;
+  TFontContainer font;
+  font.Init(false, 8);
+  font.BeginUpdate();
+  font.AddVariationAxis(-1, false).InitByTag(TTag("wght"));
+  TFontMaster& bold = font.FontMasters().AddMaster(TVarTuple{1});
+  const int first = font.Count();
+  std::vector<TGlyphContainer*> links;
+  for (int i = 0; i < kDepth; ++i) {
+    links.push_back(font.AddGlyph());
+    links.back()->SetName("c" + std::to_string(i));
+  }
+  TGlyphContainer* box = font.AddGlyph();
+  box->SetName("box");
+  AddBox(box->Layers().DefaultMaster()->Outline(), 0, 0, 100, 100);
+  AddBox(box->Layers().ForceMaster(&bold, false).Outline(), 0, 0, 200, 100);
+  for (int i = 0; i < kDepth; ++i) {
+    TGlyphContainer& below = i + 1 < kDepth ? *links[static_cast<size_t>(i) + 1] : *box;
+    AddComponent(links[static_cast<size_t>(i)]->Layers().DefaultMaster()->Outline(), below,
+                 {1, 0, 1, 0, 1, 0, 0, 0, 1});
+    if (i != kSparse)
+      AddComponent(links[static_cast<size_t>(i)]->Layers().ForceMaster(&bold, false).Outline(), below,
+                   {1, 0, 2, 0, 1, 0, 0, 0, 1});
+  }
+  font.EndUpdate(false);
+  ASSERT_EQ(links[0]->GlyphIndex(), first);
+
+  test::OnSmallStack([&] {
+    font.BeginUpdate();
+    font.ForceCubicBezierCurves();
+    font.EndUpdate(false);
+  });
+  int shift = 0, boldShift = 0;
+  for (int i = kDepth - 1; i >= 0; --i) {
+    TGlyphContainer& link = *links[static_cast<size_t>(i)];
+    shift += 1;
+    boldShift += i == kSparse ? 1 : 2;
+    TGlyphLayerMaster* boldLayer = link.Layers().FindByMaster(&bold);
+    ASSERT_EQ(boldLayer != nullptr, i != kSparse) << i;
+    for (const auto& [layer, width, moved] :
+         {std::tuple{link.Layers().DefaultMaster(), 100, shift}, {boldLayer, 200, boldShift}}) {
+      if (!layer) continue;
+      TOutlineBase& outline = layer->Outline();
+      ASSERT_FALSE(outline.HasComposites()) << i;
+      ASSERT_EQ(outline.NumberOfContours(), 1) << i;
+      ASSERT_EQ(outline.Elements().OutlineContours()[0]->BezierCurve(), TBezierCurve::bcCubicCFF) << i;
+      const TDoubleRect b = outline.BoundingBox();
+      ASSERT_EQ(std::tuple(b.Left, b.Right, b.Top, b.Bottom), std::tuple(moved + 0.0, moved + width + 0.0, 0.0, 100.0))
+          << i << " " << width;
+    }
+  }
 }
 
 TEST(FontGlyphOps, MissingGlyphBoxFollowsEachMastersCapHeight) {

@@ -155,7 +155,7 @@ const char* kPointMatchScript = R"PY(
 import sys
 from fontTools.ttLib import TTFont, newTable
 f = TTFont()
-f.setGlyphOrder(['.notdef', 'base', 'pm'])
+f.setGlyphOrder(['.notdef', 'base', 'pm', 'outer'])
 loca = newTable('loca')
 loca.locations = [int(v) for v in sys.argv[2].split()]
 f.tables['loca'] = loca
@@ -163,11 +163,14 @@ glyf = newTable('glyf')
 glyf.decompile(open(sys.argv[1], 'rb').read(), f)
 c = glyf['pm'].components[1]
 print(c.firstPt, c.secondPt)
-print(' '.join('%g,%g' % p for p in glyf['pm'].getCoordinates(glyf)[0]))
+for name in ('pm', 'outer'):
+    print(' '.join('%g,%g' % p for p in glyf[name].getCoordinates(glyf)[0]))
 )PY";
 
 // A member placed by matching its point 2 to point 1 of the outline built so
-// far is written as a point match and decomposes where fontTools puts it.
+// far is written as a point match and decomposes where fontTools puts it,
+// also as a scaled component of a glyph whose first component comes before
+// it (the points it matches are numbered within its own glyph).
 TEST(GlyfPointMatching, WrittenAndDecomposedAsFontToolsReadsIt) {
   TTestFont font;
   font.Add(".notdef");
@@ -185,6 +188,14 @@ TEST(GlyfPointMatching, WrittenAndDecomposedAsFontToolsReadsIt) {
   matched.AreXYValues = false;
   matched.Match1 = 1;  // (500, 100)
   matched.Match2 = 2;  // (100, 100) of the member
+  TTestGlyph* outer = font.Add("outer");
+  TCompositeMember& above = outer->fOutline->Elements().AddComponent()->Component();
+  above.SetGlyph(base);
+  above.offsetY = 1000;
+  TCompositeMember& scaled = outer->fOutline->Elements().AddComponent()->Component();
+  scaled.SetGlyph(pm);
+  scaled.xScale = scaled.yScale = 1.5;
+  scaled.offsetX = 30;
 
   TMemoryStream glyf;
   std::string loca;
@@ -199,14 +210,18 @@ TEST(GlyfPointMatching, WrittenAndDecomposedAsFontToolsReadsIt) {
       .write(reinterpret_cast<const char*>(glyf.Memory()), static_cast<std::streamsize>(glyf.Size()));
 
   TOutlineContours contours;
-  pm->fOutline->ConvertToSimple(contours);
   std::string ours = "1 2\n";
-  for (int32_t k = 0; k < contours.Count(); ++k) {
-    const TContour* c = contours[k];
-    for (int32_t p = 0; p < c->Count(); ++p)
-      ours += SafeFormat("%g,%g ", {c->Items(p)->Coordinate.X, c->Items(p)->Coordinate.Y});
+  for (TTestGlyph* glyph : {pm, outer}) {
+    TOutlineContours decomposed;
+    glyph->fOutline->ConvertToSimple(decomposed);
+    for (int32_t k = 0; k < decomposed.Count(); ++k) {
+      const TContour* c = decomposed[k];
+      for (int32_t p = 0; p < c->Count(); ++p)
+        ours += SafeFormat("%g,%g ", {c->Items(p)->Coordinate.X, c->Items(p)->Coordinate.Y});
+    }
+    ours.back() = '\n';
+    if (glyph == pm) contours.AddContours(decomposed);
   }
-  ours.back() = '\n';
 
   const TProcessResult r = RunPython(kPointMatchScript, {path, loca});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;

@@ -7,8 +7,6 @@
 // font, one left out whole and one kept whole with its maxp figures.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -273,44 +271,17 @@ size_t TableAt(const std::vector<uint8_t>& aFile, const std::string& aTag) {
 }
 
 // The maxp figures of a file whose composites form one chain of aDepth
-// links down to a foot of aPoints points in aContours contours.
-void ExpectChainMaxp(const std::vector<uint8_t>& aFile, int aGlyphs, int aPoints, int aContours, int aDepth) {
+// links down to a foot of aPoints points in aContours contours (or whose
+// deepest composite has aElements components and decomposes into that).
+void ExpectChainMaxp(const std::vector<uint8_t>& aFile, int aGlyphs, int aPoints, int aContours, int aDepth,
+                     int aElements = 1) {
   const size_t maxp = TableAt(aFile, "maxp");
   ASSERT_GT(maxp, 0u);
   EXPECT_EQ(Be16At(aFile, maxp + 4), aGlyphs);
   EXPECT_EQ(Be16At(aFile, maxp + 10), aPoints);    // composite points
   EXPECT_EQ(Be16At(aFile, maxp + 12), aContours);  // composite contours
-  EXPECT_EQ(Be16At(aFile, maxp + 28), 1);          // component elements
+  EXPECT_EQ(Be16At(aFile, maxp + 28), aElements);  // component elements
   EXPECT_EQ(Be16At(aFile, maxp + 30), aDepth);     // component depth
-}
-
-// Runs aWork on a thread with 1 MiB of stack, which a walk through
-// components one call deep per link of a chain of 20,000 overflows.
-void OnSmallStack(const std::function<void()>& aWork) {
-  struct TCall {
-    const std::function<void()>* Work;
-    std::exception_ptr Failure;
-  } call{&aWork, nullptr};
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t{1} << 20), 0);
-  pthread_t thread;
-  const int created = pthread_create(
-      &thread, &attributes,
-      [](void* aCall) -> void* {
-        auto* c = static_cast<TCall*>(aCall);
-        try {
-          (*c->Work)();
-        } catch (...) {
-          c->Failure = std::current_exception();
-        }
-        return nullptr;
-      },
-      &call);
-  pthread_attr_destroy(&attributes);
-  ASSERT_EQ(created, 0);
-  pthread_join(thread, nullptr);
-  if (call.Failure) std::rethrow_exception(call.Failure);
 }
 
 TEST(ExportRemoval, AChainOfTwentyThousandUnusedComposites) {
@@ -343,60 +314,86 @@ TEST(ExportRemoval, AChainOfTwentyThousandStoredTopFirstOpensAndExportsOnASmallS
   // The top of the chain is glyph 2, each link uses the glyph after it, the
   // last link the foot; read back from its TrueType file, the chain keeps
   // its order and its depth, and its top decomposed into the CFF file is
-  // the foot.
+  // the foot. With a composite after the chain whose first component is the
+  // foot at the foot's width and whose second is the top, the open gives
+  // that composite the foot's metrics, which decomposes it whole.
   constexpr int kDepth = 20000;
-  TFontContainer font;
-  MakeRemovalFont(font, {});
-  TGlyphContainer* top = AddChain(font, ".notdef", kDepth, true);
-  ASSERT_EQ(top->GlyphIndex(), 2);
-  font.AddCharacter(0xE000, 2);
-  // Widths that differ from link to link, as a direct count gives them.
-  const auto width = [](int aGlyph) { return 400 + aGlyph % 7; };
-  font.BeginUpdate();
-  for (int i = 2; i < font.Count(); ++i) font[i]->DefaultMetrics()->InitAW(width(i));
-  font.EndUpdate();
-  TOutlineBase& foot = font[0]->Layers().DefaultMaster()->Outline();
-  const int points = foot.NumberOfPoints(), contours = foot.NumberOfContours();
-  ASSERT_GT(points, 0);
-  const std::vector<uint8_t> written = ExportedFile(font);
-
-  OnSmallStack([&] {
-    TFontContainer read;
-    TReadOnlyMemoryStream stream(written.data(), static_cast<int64_t>(written.size()));
-    TOpenTypeImporter(read).ImportFromStream(stream, TImportContext::Normal);
-    ASSERT_EQ(read.Count(), kDepth + 2);
-    for (int i = 2; i < read.Count(); ++i) {
-      std::vector<TGlyphAccess*> components;
-      read[i]->ComponentStateGlyphs(components);
-      ASSERT_EQ(components.size(), 1u) << i;
-      ASSERT_EQ(components[0]->GetGlyphIndex(), i + 1 < read.Count() ? i + 1 : 0) << i;
+  for (const bool metricUser : {false, true}) {
+    SCOPED_TRACE(metricUser ? "with a composite taking its metrics from the foot" : "alone");
+    TFontContainer font;
+    MakeRemovalFont(font, {});
+    TGlyphContainer* top = AddChain(font, ".notdef", kDepth, true);
+    ASSERT_EQ(top->GlyphIndex(), 2);
+    font.AddCharacter(0xE000, 2);
+    const int chainEnd = kDepth + 2;
+    constexpr int kFootWidth = 500;
+    if (metricUser) {
+      font.BeginUpdate();
+      TGlyphContainer* user = font.AddGlyph();
+      user->SetName("user");
+      for (TGlyphContainer* member : {font[0], top})
+        user->Layers().DefaultMaster()->Outline().Elements().AddComponent()->Component().SetGlyph(member);
+      font.AddCharacter(0xE001, user->GlyphIndex());
+      font.EndUpdate();
     }
+    // Widths that differ from link to link, as a direct count gives them.
+    const auto width = [&](int aGlyph) { return aGlyph < chainEnd ? 400 + aGlyph % 7 : kFootWidth; };
+    font.BeginUpdate();
+    font[0]->DefaultMetrics()->InitAW(kFootWidth);
+    for (int i = 2; i < font.Count(); ++i) font[i]->DefaultMetrics()->InitAW(width(i));
+    font.EndUpdate();
+    TOutlineBase& foot = font[0]->Layers().DefaultMaster()->Outline();
+    const int points = foot.NumberOfPoints(), contours = foot.NumberOfContours();
+    ASSERT_GT(points, 0);
+    const std::vector<uint8_t> written = ExportedFile(font);
 
-    const std::vector<uint8_t> file = ExportedFile(read);
-    ExpectChainMaxp(file, kDepth + 2, points, contours, kDepth);
-    const size_t hhea = TableAt(file, "hhea"), hmtx = TableAt(file, "hmtx");
-    ASSERT_GT(hhea, 0u);
-    ASSERT_GT(hmtx, 0u);
-    // Every link keeps its advance width.
-    const int metrics = Be16At(file, hhea + 34);
-    ASSERT_GT(metrics, 0);
-    for (int i = 2; i < read.Count(); ++i)
-      ASSERT_EQ(Be16At(file, hmtx + 4 * static_cast<size_t>(std::min(i, metrics - 1))), width(i)) << i;
+    test::OnSmallStack([&] {
+      TFontContainer read;
+      TReadOnlyMemoryStream stream(written.data(), static_cast<int64_t>(written.size()));
+      TOpenTypeImporter(read).ImportFromStream(stream, TImportContext::Normal);
+      ASSERT_EQ(read.Count(), chainEnd + (metricUser ? 1 : 0));
+      for (int i = 2; i < read.Count(); ++i) {
+        std::vector<TGlyphAccess*> components;
+        read[i]->ComponentStateGlyphs(components);
+        std::vector<int> indexes;
+        for (TGlyphAccess* c : components) indexes.push_back(c->GetGlyphIndex());
+        const std::vector<int> expected =
+            i < chainEnd ? std::vector<int>{i + 1 < chainEnd ? i + 1 : 0} : std::vector<int>{0, 2};
+        ASSERT_EQ(indexes, expected) << i;
+      }
 
-    const std::vector<uint8_t> cff = ExportedFile(read, true);
-    TFontContainer decomposed;
-    TReadOnlyMemoryStream cffStream(cff.data(), static_cast<int64_t>(cff.size()));
-    TOpenTypeImporter(decomposed).ImportFromStream(cffStream, TImportContext::Normal);
-    ASSERT_EQ(decomposed.Count(), kDepth + 2);
-    TOutlineBase& outline = decomposed[2]->Layers().DefaultMaster()->Outline();
-    EXPECT_FALSE(outline.HasComposites());
-    EXPECT_EQ(outline.NumberOfContours(), contours);
-    const TDoubleRect box = outline.BoundingBox(), footBox = foot.BoundingBox();
-    EXPECT_EQ(box.Left, footBox.Left);
-    EXPECT_EQ(box.Right, footBox.Right);
-    EXPECT_EQ(box.Top, footBox.Top);
-    EXPECT_EQ(box.Bottom, footBox.Bottom);
-  });
+      const std::vector<uint8_t> file = ExportedFile(read);
+      if (metricUser)
+        ExpectChainMaxp(file, chainEnd + 1, 2 * points, 2 * contours, kDepth + 1, 2);
+      else
+        ExpectChainMaxp(file, chainEnd, points, contours, kDepth);
+      const size_t hhea = TableAt(file, "hhea"), hmtx = TableAt(file, "hmtx");
+      ASSERT_GT(hhea, 0u);
+      ASSERT_GT(hmtx, 0u);
+      // Every link keeps its advance width, the metric-taking composite the foot's.
+      const int metrics = Be16At(file, hhea + 34);
+      ASSERT_GT(metrics, 0);
+      for (int i = 2; i < read.Count(); ++i)
+        ASSERT_EQ(Be16At(file, hmtx + 4 * static_cast<size_t>(std::min(i, metrics - 1))), width(i)) << i;
+
+      const std::vector<uint8_t> cff = ExportedFile(read, true);
+      TFontContainer decomposed;
+      TReadOnlyMemoryStream cffStream(cff.data(), static_cast<int64_t>(cff.size()));
+      TOpenTypeImporter(decomposed).ImportFromStream(cffStream, TImportContext::Normal);
+      ASSERT_EQ(decomposed.Count(), read.Count());
+      for (int i = 2; i < decomposed.Count(); i += chainEnd - 2) {
+        TOutlineBase& outline = decomposed[i]->Layers().DefaultMaster()->Outline();
+        const int copies = i < chainEnd ? 1 : 2;
+        EXPECT_FALSE(outline.HasComposites());
+        EXPECT_EQ(outline.NumberOfContours(), copies * contours);
+        const TDoubleRect box = outline.BoundingBox(), footBox = foot.BoundingBox();
+        EXPECT_EQ(box.Left, footBox.Left);
+        EXPECT_EQ(box.Right, footBox.Right);
+        EXPECT_EQ(box.Top, footBox.Top);
+        EXPECT_EQ(box.Bottom, footBox.Bottom);
+      }
+    });
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 #include "vfpaths.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +112,36 @@ std::string LineDifference(std::vector<std::string> aExpected, std::vector<std::
   for (size_t i = 0; i < std::min<size_t>(missing.size(), 8); ++i) text += "missing: " + missing[i] + "\n";
   for (size_t i = 0; i < std::min<size_t>(extra.size(), 8); ++i) text += "extra: " + extra[i] + "\n";
   return text;
+}
+
+void OnSmallStack(const std::function<void()>& aWork) {
+  struct TCall {
+    const std::function<void()>* Work;
+    std::exception_ptr Failure;
+  } call{&aWork, nullptr};
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) throw std::runtime_error("no thread attributes");
+  if (pthread_attr_setstacksize(&attributes, size_t{1} << 20) != 0) {
+    pthread_attr_destroy(&attributes);
+    throw std::runtime_error("no 1 MiB stack");
+  }
+  pthread_t thread;
+  const int created = pthread_create(
+      &thread, &attributes,
+      [](void* aCall) -> void* {
+        auto* c = static_cast<TCall*>(aCall);
+        try {
+          (*c->Work)();
+        } catch (...) {
+          c->Failure = std::current_exception();
+        }
+        return nullptr;
+      },
+      &call);
+  pthread_attr_destroy(&attributes);
+  if (created != 0) throw std::runtime_error("no thread");
+  pthread_join(thread, nullptr);
+  if (call.Failure) std::rethrow_exception(call.Failure);
 }
 
 }  // namespace vf::test

@@ -43,6 +43,10 @@ std::string ExceptionMessage(const std::function<void()>& aAction);
 // A parameterised test's name made of a text (a font's file name): every
 // character but letters and digits becomes '_'.
 std::string TestNameOf(std::string aText);
+// Runs aWork on a thread with 1 MiB of stack, which a walk through
+// components one call deep per link of a chain of 20,000 overflows; what
+// aWork raises is raised here.
+void OnSmallStack(const std::function<void()>& aWork);
 // The lines of aExpected missing from aActual and those aActual has beyond
 // them, a few of each; empty when both hold the same lines.
 std::string LineDifference(std::vector<std::string> aExpected, std::vector<std::string> aActual);
