@@ -56,7 +56,10 @@ TGlyphLayers& TGlyphContainer::MakeLayers() const {
   const std::lock_guard<std::mutex> lock(AddressLock(this));
   return fLayers.Need([this] {
     auto layers = std::make_unique<TGlyphLayers>(const_cast<TGlyphContainer*>(this));
-    if (fPendingMasters) fPendingMasters->Make(*layers, fPendingIndex);
+    if (fPendingMasters) {
+      fPendingMasters->Make(*layers, fPendingIndex);
+      fMadeAsRead = true;
+    }
     return layers;
   });
 }
@@ -122,6 +125,34 @@ void TGlyphContainer::ComponentStateGlyphs(std::vector<TGlyphAccess*>& aGlyphs) 
 }
 
 namespace {
+
+// Whether a layer of aLayers, or the list itself, reports an outline or
+// metrics change in the bracket under way.
+bool LayersReportChange(const TGlyphLayers& aLayers) {
+  if (aLayers.States().Contains(TLayerState::lsOutlineChanged)) return true;
+  for (int32_t i = 0; i < aLayers.Count(); ++i)
+    if (aLayers[i].States().Contains(TLayerState::lsOutlineChanged)) return true;
+  return false;
+}
+
+// Whether every glyph the components of aGlyph reach is as read: each one
+// named is asked, and looked through to the glyphs of its own components
+// (of its record while pending, else of its layers). A glyph met again on
+// the way answers false.
+bool MembersAsRead(const TGlyphContainer& aGlyph, std::vector<const TGlyphContainer*>& aPath) {
+  std::vector<TGlyphAccess*> members;
+  aGlyph.ComponentStateGlyphs(members);
+  for (TGlyphAccess* member : members) {
+    const auto& glyph = static_cast<const TGlyphContainer&>(*member);
+    if (!glyph.MasterAsRead()) return false;
+    if (std::find(aPath.begin(), aPath.end(), &glyph) != aPath.end()) return false;
+    aPath.push_back(&glyph);
+    const bool asRead = MembersAsRead(glyph, aPath);
+    aPath.pop_back();
+    if (!asRead) return false;
+  }
+  return true;
+}
 
 bool AnyPendingMemberOf(const TGlyphContainer& aGlyph, const std::function<bool(TGlyphContainer&)>& aAsk,
                         bool aCycleAnswer, std::vector<const TGlyphContainer*>& aPath) {
@@ -235,7 +266,10 @@ void TGlyphContainer::TagPropertyChanged() { MarkState(GS::gsTagChanged); }
 void TGlyphContainer::ResetStates() {
   fStates.Clear();
   if (TColorGlyphs* colors = fColorGlyphs.Get()) colors->ResetStates();
-  if (TGlyphLayers* layers = LayersIfMade()) layers->ResetStates();
+  if (TGlyphLayers* layers = LayersIfMade()) {
+    if (fMadeAsRead && LayersReportChange(*layers)) fMadeAsRead = false;
+    layers->ResetStates();
+  }
 }
 
 void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerFlags aLeave) {
@@ -714,7 +748,14 @@ bool TGlyphContainer::FollowsItsReadComponent() const {
         i == static_cast<size_t>(TExpressionDestination::edLSB) || i == static_cast<size_t>(TExpressionDestination::edAW);
     if (fExpressions[i] != (base ? "base()" : "")) return false;
   }
-  return !AnyPendingMember([](TGlyphContainer& aMember) { return !aMember.MasterPending(); }, true);
+  std::vector<const TGlyphContainer*> path{this};
+  return MembersAsRead(*this, path);
+}
+
+bool TGlyphContainer::MasterAsRead() const {
+  if (MasterPending()) return true;
+  const TGlyphLayers* layers = LayersIfMade();
+  return layers && fMadeAsRead && !LayersReportChange(*layers);
 }
 
 std::shared_ptr<TOutlineMetrics> TGlyphContainer::MetricsAtLayer(const TBaseLayer* aBaseLayer) {
