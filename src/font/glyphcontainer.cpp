@@ -140,18 +140,24 @@ bool LayersReportChange(const TGlyphLayers& aLayers) {
 // (of its record while pending, else of its layers). A glyph met again on
 // the way answers false.
 bool MembersAsRead(const TGlyphContainer& aGlyph, std::vector<const TGlyphContainer*>& aPath) {
-  std::vector<TGlyphAccess*> members;
-  aGlyph.ComponentStateGlyphs(members);
-  for (TGlyphAccess* member : members) {
-    const auto& glyph = static_cast<const TGlyphContainer&>(*member);
+  const auto asRead = [&aPath](TGlyphAccess* aMember) {
+    if (!aMember) return true;
+    const auto& glyph = static_cast<const TGlyphContainer&>(*aMember);
     if (!glyph.MasterAsRead()) return false;
     if (std::find(aPath.begin(), aPath.end(), &glyph) != aPath.end()) return false;
     aPath.push_back(&glyph);
-    const bool asRead = MembersAsRead(glyph, aPath);
+    const bool result = MembersAsRead(glyph, aPath);
     aPath.pop_back();
-    if (!asRead) return false;
+    return result;
+  };
+  // A pending glyph's are the record's; a made one's those of its layers.
+  if (aGlyph.MasterPending()) {
+    const std::span<TGlyphAccess* const> members = aGlyph.PendingComponentGlyphs();
+    return std::all_of(members.begin(), members.end(), asRead);
   }
-  return true;
+  std::vector<TGlyphAccess*> members;
+  aGlyph.ComponentStateGlyphs(members);
+  return std::all_of(members.begin(), members.end(), asRead);
 }
 
 bool AnyPendingMemberOf(const TGlyphContainer& aGlyph, const std::function<bool(TGlyphContainer&)>& aAsk,
