@@ -736,8 +736,9 @@ void TGlyphContainer::UpdateLinkedMetrics() {
   // A pending master's metrics follow no expression yet: once the glyph has
   // one, the master is made to follow it; unless its expressions are the
   // base() ones the open gave it and every glyph its components reach is
-  // pending too, as read: its first component then gives it the bearing and
-  // advance it was read with, and the master is left to be made.
+  // as read (pending, or made and unchanged since): its first component
+  // then gives it the bearing and advance it was read with, and the master
+  // is left to be made.
   if (MasterPending() &&
       std::any_of(fExpressions.begin(), fExpressions.end(), [](const std::string& e) { return !e.empty(); }) &&
       !FollowsItsReadComponent())
