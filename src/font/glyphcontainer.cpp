@@ -91,14 +91,15 @@ std::span<TGlyphAccess* const> TGlyphContainer::RecordComponentGlyphs() const {
   return fPendingMasters->ComponentGlyphs(fPendingIndex);
 }
 
-TGlyphLayers* TGlyphContainer::PendingLayersForMemberChanges() {
+bool TGlyphContainer::PendingMembersChanged() {
   // In the bracket that read it, the glyph is new, as are the glyphs of
   // paths alone whose masters are pending: none is asked.
-  if (fStates.Contains(GS::gsNew)) return nullptr;
-  const std::span<TGlyphAccess* const> glyphs = PendingComponentGlyphs();
-  if (std::none_of(glyphs.begin(), glyphs.end(), [](TGlyphAccess* g) { return g && g->HasMemberChanges(); }))
-    return nullptr;
-  return &Layers();
+  if (fStates.Contains(GS::gsNew)) return false;
+  // Every glyph is asked, as the made master's outline asks them.
+  bool changed = false;
+  for (TGlyphAccess* g : PendingComponentGlyphs())
+    if (g && g->HasMemberChanges()) changed = true;
+  return changed;
 }
 
 TGlyphContainerStates TGlyphContainer::ComponentStates() const {
@@ -305,7 +306,7 @@ bool TGlyphContainer::HasMemberChanges() {
   if (fStates.Contains(GS::gsOutlineChanged)) return true;
   if (fStates.Contains(GS::gsProcessedOutlineChanged)) return false;
   fStates.Include(GS::gsProcessedOutlineChanged);
-  if (TGlyphLayers* layers = LayersForMemberChanges(); layers && layers->HasMemberChanges()) {
+  if (TGlyphLayers* layers = LayersIfMade(); layers ? layers->HasMemberChanges() : PendingMembersChanged()) {
     fStates.Include(GS::gsOutlineChanged);
     return true;
   }

@@ -88,14 +88,6 @@ public:
   // components of PendingComponentGlyphs, whose dependencies the glyph
   // answers (UsesGlyph, ComponentStates, HasChangedDependancy).
   TGlyphLayers* LayersIfMade() const { return fLayers.Get(); }
-  // The layer list when it was made, or made now when the glyph's master is
-  // pending with components one of whose glyphs has changed since the
-  // glyph's bracket (the master made hears of it as the read's would); else
-  // nullptr: for the walks that ask for changed members.
-  TGlyphLayers* LayersForMemberChanges() {
-    if (TGlyphLayers* layers = LayersIfMade()) return layers;
-    return fPendingComponents ? PendingLayersForMemberChanges() : nullptr;
-  }
   // The glyphs the components of a pending master are connected to when it
   // is made, in element order; none when the master was made or holds
   // paths alone.
@@ -425,7 +417,11 @@ private:
   // alone, and every glyph its components reach is as read
   // (MasterAsRead): the expressions give it the metrics it was read with.
   bool FollowsItsReadComponent() const;
-  TGlyphLayers* PendingLayersForMemberChanges();
+  // The master is pending with components one of whose glyphs has changed
+  // since the glyph's bracket. The master is left to be made: made later,
+  // it holds the outline the changed glyphs give it and has no change of
+  // its own to report, as the made one has once the bracket ends.
+  bool PendingMembersChanged();
   // The main outline if the layer list was made: for the questions about
   // components, which a pending master answers from its record
   // (PendingComponentGlyphs) without making it.

@@ -52,10 +52,10 @@ struct TLazyEdit {
 const TLazyEdit kLazyEdits[] = {
     {"opentype/cantarell/Cantarell-Regular.otf", "a", "o", nullptr, nullptr, 2, "o", 2},
     // A glyph many composites use moved.
-    {"truetype/dejavu/DejaVuSans.ttf", "gcommaaccent", "fraction", "onehalf", nullptr, 10, "A", 200},
+    {"truetype/dejavu/DejaVuSans.ttf", "gcommaaccent", "fraction", "onehalf", nullptr, 10, "A", 120},
     // A composite taking its metrics from its first component widened, and
     // a composite of the turned glyph that takes its metrics from it.
-    {"truetype/dejavu/DejaVuSans.ttf", "Aacute", "s", "scedilla", nullptr, 10, "s", 60},
+    {"truetype/dejavu/DejaVuSans.ttf", "Aacute", "s", "scedilla", nullptr, 10, "s", 30},
     // The first component of composites that take their metrics from it
     // widened: they follow it. A glyph few composites use moved.
     {"truetype/noto/NotoSans-Regular.ttf", "A", "Q", nullptr, "Agrave", 150, "B", 30}};
