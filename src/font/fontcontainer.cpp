@@ -429,7 +429,7 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
     // glyphs, and is left pending.
     TGlyphLayers* layers = glyph->LayersIfMade();
     bool members = glyph->HasColorMemberChanges();
-    if (!layers && !members && glyph->MasterPending()) members = glyph->HasMemberChanges();
+    if (!layers && !members && glyph->MasterPending() && !s.Contains(GS::gsNew)) members = glyph->HasMemberChanges();
     const TLayerStates l = layers ? layers->CalcCombinedStates() : TLayerStates{};
     for (int32_t i = 0; layers && !members && i < layers->Count(); ++i)
       members = (*layers)[i].Outline().HasMemberChanges();

@@ -145,6 +145,8 @@ bool MembersAsRead(const TGlyphContainer& aGlyph, std::vector<const TGlyphContai
     if (!aMember) return true;
     const auto& glyph = static_cast<const TGlyphContainer&>(*aMember);
     if (!glyph.MasterAsRead()) return false;
+    // Pending of paths alone: nothing to look through.
+    if (glyph.MasterPending() && glyph.PendingComponentGlyphs().empty()) return true;
     if (std::find(aPath.begin(), aPath.end(), &glyph) != aPath.end()) return false;
     aPath.push_back(&glyph);
     const bool result = MembersAsRead(glyph, aPath);
@@ -756,7 +758,9 @@ bool TGlyphContainer::FollowsItsReadComponent() const {
         i == static_cast<size_t>(TExpressionDestination::edLSB) || i == static_cast<size_t>(TExpressionDestination::edAW);
     if (fExpressions[i] != (base ? "base()" : "")) return false;
   }
-  std::vector<const TGlyphContainer*> path{this};
+  std::vector<const TGlyphContainer*> path;
+  path.reserve(8);
+  path.push_back(this);
   return MembersAsRead(*this, path);
 }
 
