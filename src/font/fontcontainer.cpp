@@ -425,10 +425,11 @@ void TFontContainer::DispatchCollected(const TGlyphContainerList& aDeleted) {
     TGlyphContainer* glyph = g.get();
     const TGlyphContainerStates s = glyph->States();
     // A glyph whose layer list was never made has no layer states to report.
-    // A pending master with components is made when one of its glyphs changed.
+    // A pending master with components reports the change of one of its
+    // glyphs, and is left pending.
     TGlyphLayers* layers = glyph->LayersIfMade();
     bool members = glyph->HasColorMemberChanges();
-    if (!layers && !members) layers = glyph->LayersForMemberChanges();
+    if (!layers && !members && glyph->MasterPending() && !s.Contains(GS::gsNew)) members = glyph->HasMemberChanges();
     const TLayerStates l = layers ? layers->CalcCombinedStates() : TLayerStates{};
     for (int32_t i = 0; layers && !members && i < layers->Count(); ++i)
       members = (*layers)[i].Outline().HasMemberChanges();
@@ -555,9 +556,9 @@ void TFontContainer::AskChangedDependancies() {
 bool TFontContainer::ProcessLinkedMetricsOf(TGlyphContainer& aGlyph) {
   if (!aGlyph.States().Contains(GS::gsChanging)) return false;
   if (aGlyph.ComponentStates().Contains(GS::gsChanging)) return false;
-  const bool members = aGlyph.HasMemberChanges();
-  if (members)
-    for (int32_t i = 0; i < aGlyph.Layers().Count(); ++i) aGlyph.Layers()[i].Outline().Changed();
+  // A pending master whose glyphs changed is made later with their outlines.
+  if (TGlyphLayers* layers = aGlyph.LayersIfMade(); aGlyph.HasMemberChanges() && layers)
+    for (int32_t i = 0; i < layers->Count(); ++i) (*layers)[i].Outline().Changed();
   aGlyph.UpdateLinkedMetrics();
   aGlyph.MarkChanged();
   return true;

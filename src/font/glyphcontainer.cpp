@@ -56,7 +56,10 @@ TGlyphLayers& TGlyphContainer::MakeLayers() const {
   const std::lock_guard<std::mutex> lock(AddressLock(this));
   return fLayers.Need([this] {
     auto layers = std::make_unique<TGlyphLayers>(const_cast<TGlyphContainer*>(this));
-    if (fPendingMasters) fPendingMasters->Make(*layers, fPendingIndex);
+    if (fPendingMasters) {
+      fPendingMasters->Make(*layers, fPendingIndex);
+      fMadeAsRead = true;
+    }
     return layers;
   });
 }
@@ -88,14 +91,15 @@ std::span<TGlyphAccess* const> TGlyphContainer::RecordComponentGlyphs() const {
   return fPendingMasters->ComponentGlyphs(fPendingIndex);
 }
 
-TGlyphLayers* TGlyphContainer::PendingLayersForMemberChanges() {
+bool TGlyphContainer::PendingMembersChanged() {
   // In the bracket that read it, the glyph is new, as are the glyphs of
   // paths alone whose masters are pending: none is asked.
-  if (fStates.Contains(GS::gsNew)) return nullptr;
-  const std::span<TGlyphAccess* const> glyphs = PendingComponentGlyphs();
-  if (std::none_of(glyphs.begin(), glyphs.end(), [](TGlyphAccess* g) { return g && g->HasMemberChanges(); }))
-    return nullptr;
-  return &Layers();
+  if (fStates.Contains(GS::gsNew)) return false;
+  // Every glyph is asked, as the made master's outline asks them.
+  bool changed = false;
+  for (TGlyphAccess* g : PendingComponentGlyphs())
+    if (g && g->HasMemberChanges()) changed = true;
+  return changed;
 }
 
 TGlyphContainerStates TGlyphContainer::ComponentStates() const {
@@ -122,6 +126,42 @@ void TGlyphContainer::ComponentStateGlyphs(std::vector<TGlyphAccess*>& aGlyphs) 
 }
 
 namespace {
+
+// Whether a layer of aLayers, or the list itself, reports an outline or
+// metrics change in the bracket under way.
+bool LayersReportChange(const TGlyphLayers& aLayers) {
+  if (aLayers.States().Contains(TLayerState::lsOutlineChanged)) return true;
+  for (int32_t i = 0; i < aLayers.Count(); ++i)
+    if (aLayers[i].States().Contains(TLayerState::lsOutlineChanged)) return true;
+  return false;
+}
+
+// Whether every glyph the components of aGlyph reach is as read: each one
+// named is asked, and looked through to the glyphs of its own components
+// (of its record while pending, else of its layers). A glyph met again on
+// the way answers false.
+bool MembersAsRead(const TGlyphContainer& aGlyph, std::vector<const TGlyphContainer*>& aPath) {
+  const auto asRead = [&aPath](TGlyphAccess* aMember) {
+    if (!aMember) return true;
+    const auto& glyph = static_cast<const TGlyphContainer&>(*aMember);
+    if (!glyph.MasterAsRead()) return false;
+    // Pending of paths alone: nothing to look through.
+    if (glyph.MasterPending() && glyph.PendingComponentGlyphs().empty()) return true;
+    if (std::find(aPath.begin(), aPath.end(), &glyph) != aPath.end()) return false;
+    aPath.push_back(&glyph);
+    const bool result = MembersAsRead(glyph, aPath);
+    aPath.pop_back();
+    return result;
+  };
+  // A pending glyph's are the record's; a made one's those of its layers.
+  if (aGlyph.MasterPending()) {
+    const std::span<TGlyphAccess* const> members = aGlyph.PendingComponentGlyphs();
+    return std::all_of(members.begin(), members.end(), asRead);
+  }
+  std::vector<TGlyphAccess*> members;
+  aGlyph.ComponentStateGlyphs(members);
+  return std::all_of(members.begin(), members.end(), asRead);
+}
 
 bool AnyPendingMemberOf(const TGlyphContainer& aGlyph, const std::function<bool(TGlyphContainer&)>& aAsk,
                         bool aCycleAnswer, std::vector<const TGlyphContainer*>& aPath) {
@@ -235,7 +275,10 @@ void TGlyphContainer::TagPropertyChanged() { MarkState(GS::gsTagChanged); }
 void TGlyphContainer::ResetStates() {
   fStates.Clear();
   if (TColorGlyphs* colors = fColorGlyphs.Get()) colors->ResetStates();
-  if (TGlyphLayers* layers = LayersIfMade()) layers->ResetStates();
+  if (TGlyphLayers* layers = LayersIfMade()) {
+    if (fMadeAsRead && LayersReportChange(*layers)) fMadeAsRead = false;
+    layers->ResetStates();
+  }
 }
 
 void TGlyphContainer::DoFlagChange(TGlyphContainerFlags aEnter, TGlyphContainerFlags aLeave) {
@@ -265,7 +308,7 @@ bool TGlyphContainer::HasMemberChanges() {
   if (fStates.Contains(GS::gsOutlineChanged)) return true;
   if (fStates.Contains(GS::gsProcessedOutlineChanged)) return false;
   fStates.Include(GS::gsProcessedOutlineChanged);
-  if (TGlyphLayers* layers = LayersForMemberChanges(); layers && layers->HasMemberChanges()) {
+  if (TGlyphLayers* layers = LayersIfMade(); layers ? layers->HasMemberChanges() : PendingMembersChanged()) {
     fStates.Include(GS::gsOutlineChanged);
     return true;
   }
@@ -696,8 +739,9 @@ void TGlyphContainer::UpdateLinkedMetrics() {
   // A pending master's metrics follow no expression yet: once the glyph has
   // one, the master is made to follow it; unless its expressions are the
   // base() ones the open gave it and every glyph its components reach is
-  // pending too, as read: its first component then gives it the bearing and
-  // advance it was read with, and the master is left to be made.
+  // as read (pending, or made and unchanged since): its first component
+  // then gives it the bearing and advance it was read with, and the master
+  // is left to be made.
   if (MasterPending() &&
       std::any_of(fExpressions.begin(), fExpressions.end(), [](const std::string& e) { return !e.empty(); }) &&
       !FollowsItsReadComponent())
@@ -714,7 +758,16 @@ bool TGlyphContainer::FollowsItsReadComponent() const {
         i == static_cast<size_t>(TExpressionDestination::edLSB) || i == static_cast<size_t>(TExpressionDestination::edAW);
     if (fExpressions[i] != (base ? "base()" : "")) return false;
   }
-  return !AnyPendingMember([](TGlyphContainer& aMember) { return !aMember.MasterPending(); }, true);
+  std::vector<const TGlyphContainer*> path;
+  path.reserve(8);
+  path.push_back(this);
+  return MembersAsRead(*this, path);
+}
+
+bool TGlyphContainer::MasterAsRead() const {
+  if (MasterPending()) return true;
+  const TGlyphLayers* layers = LayersIfMade();
+  return layers && fMadeAsRead && !LayersReportChange(*layers);
 }
 
 std::shared_ptr<TOutlineMetrics> TGlyphContainer::MetricsAtLayer(const TBaseLayer* aBaseLayer) {

@@ -88,14 +88,6 @@ public:
   // components of PendingComponentGlyphs, whose dependencies the glyph
   // answers (UsesGlyph, ComponentStates, HasChangedDependancy).
   TGlyphLayers* LayersIfMade() const { return fLayers.Get(); }
-  // The layer list when it was made, or made now when the glyph's master is
-  // pending with components one of whose glyphs has changed since the
-  // glyph's bracket (the master made hears of it as the read's would); else
-  // nullptr: for the walks that ask for changed members.
-  TGlyphLayers* LayersForMemberChanges() {
-    if (TGlyphLayers* layers = LayersIfMade()) return layers;
-    return fPendingComponents ? PendingLayersForMemberChanges() : nullptr;
-  }
   // The glyphs the components of a pending master are connected to when it
   // is made, in element order; none when the master was made or holds
   // paths alone.
@@ -127,6 +119,10 @@ public:
   // Whether the default master is or was made from such a record (rather
   // than by the reader itself).
   bool HasMasterRecord() const { return fPendingMasters != nullptr || fMasterRecordReleased; }
+  // The default master is as the read left it: pending, or made from the
+  // record and reported no change since (no outline or metrics change of
+  // any layer of the list made).
+  bool MasterAsRead() const;
   // Lets go of the record once the master was made from it; the records of
   // a read go when every glyph given one has let go (and with them their
   // hold on the read's source). The glyph answers as its made master does,
@@ -418,10 +414,14 @@ private:
   TGlyphLayers& MakeLayers() const;
   std::span<TGlyphAccess* const> RecordComponentGlyphs() const;
   // The master is pending with the base() expressions the open gave it
-  // alone, and every glyph its components reach is pending too: the
-  // expressions give it the metrics it was read with.
+  // alone, and every glyph its components reach is as read
+  // (MasterAsRead): the expressions give it the metrics it was read with.
   bool FollowsItsReadComponent() const;
-  TGlyphLayers* PendingLayersForMemberChanges();
+  // The master is pending with components one of whose glyphs has changed
+  // since the glyph's bracket. The master is left to be made: made later,
+  // it holds the outline the changed glyphs give it and has no change of
+  // its own to report, as the made one has once the bracket ends.
+  bool PendingMembersChanged();
   // The main outline if the layer list was made: for the questions about
   // components, which a pending master answers from its record
   // (PendingComponentGlyphs) without making it.
@@ -433,6 +433,9 @@ private:
   // The record holds components (asked of every glyph by the walks).
   bool fPendingComponents = false;
   bool fMasterRecordReleased = false;
+  // The layer list was made from the record and no bracket's end found it
+  // changed since. Written where the list is made, before it is published.
+  mutable bool fMadeAsRead = false;
   TLazyPart<TAnchorSelection> fAnchorSelection;
   TLazyPart<TColorGlyphs> fColorGlyphs;
   TFontContainer* fFontContainer;

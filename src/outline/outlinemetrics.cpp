@@ -137,10 +137,11 @@ void TOutlineMetrics::SetHorizontalOffset(double x) {
 }
 
 void TOutlineMetrics::SetLSBValueVX14(double aLSB) {
+  // Each of the two reports its own change; a bearing that is already
+  // there moves nothing and reports none.
   const double d = aLSB - ValueLSBSlanted();
   SetHorizontalOffset(d);
   InitAW(fAdvanceWidth + d);
-  Changed();
 }
 
 void TOutlineMetrics::SetRSBValueVX14(int32_t aRSB) {

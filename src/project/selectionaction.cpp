@@ -4,6 +4,7 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "font/pendingmasters.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/appsettings.h"
 #include "foundation/exceptionhandler.h"
@@ -68,8 +69,8 @@ void TTrueTypeFontManager::WriteHintingBlock(TStream& aStream) {
   // A glyph whose layers were never made has nothing marked to lose its
   // hinting. Its master left to first use holds paths alone, or components
   // whose glyphs may have: the master is made, and asks its members as a
-  // made one does, when one of them is marked, once the made layers asked
-  // theirs.
+  // made one does, when one of them is marked and the master holds
+  // instructions, once the made layers asked theirs.
   for (int32_t g = 0; g < font.Count(); ++g) {
     TGlyphLayers* layers = font.Items(g)->LayersIfMade();
     for (int32_t l = 0; layers && l < layers->Count(); ++l) (*layers)[l].SetHasMemberRemoveHinting();
@@ -84,8 +85,13 @@ void TTrueTypeFontManager::WriteHintingBlock(TStream& aStream) {
     return layer && (layer->States().Contains(TLayerState::lsRemoveHinting) ||
                      layer->States().Contains(TLayerState::lsHasMemberRemoveHinting));
   };
+  // A pending master without instructions has no hinting to lose and stays
+  // pending: a composite of it with hinting finds the marked glyph through
+  // it all the same, and makes it when it marks its own members.
   for (int32_t g = 0; g < font.Count(); ++g)
     if (font.Items(g)->AnyPendingMember(marked, false)) {
+      if (const TPendingMaster* record = font.Items(g)->PendingMaster(); record && record->InstructionLength == 0)
+        continue;
       TGlyphLayers& layers = font.Items(g)->Layers();
       for (int32_t l = 0; l < layers.Count(); ++l) layers[l].SetHasMemberRemoveHinting();
     }

@@ -7,7 +7,9 @@
 // untouched, follows it as the read one does, and so does a composite
 // taking its metrics from the widened glyph; the undo gives the master the
 // read makes, and the font's FONT block after the undo is the one the same
-// font read with every master made at once writes.
+// font read with every master made at once writes. Each glyph's first edit
+// makes the masters of the glyphs it changes and of what they read, not
+// those of every composite the made ones reach; so does moving a point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,9 +19,11 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
+#include "font/pendingmasters.h"
 #include "foundation/stream.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
+#include "project/pointactions.h"
 #include "project/truetypefontmanager.h"
 #include "sfnt/opentypeimporter.h"
 #include "fontactionrunner.h"
@@ -36,16 +40,25 @@ struct TLazyEdit {
   const char* Turned;    // the glyph whose contours are turned
   const char* User;      // a composite using the turned glyph, or none
   const char* Follower;  // a composite taking its metrics from the widened glyph (base()), or none
+  // At most this many masters are made by the first edit of the widened
+  // glyph; the glyphs the edit leaves as they were read stay pending.
+  int WideningMakes;
+  const char* Moved;     // a glyph one of whose points is moved
+  int MovingMakes;       // at most this many masters are made by that edit
 };
+// The bounds hold about twice what the edits change and read; a pass that
+// makes the masters of glyphs whose components are merely made, not
+// changed, makes hundreds (Noto Sans: 949 for A, 776 for B).
 const TLazyEdit kLazyEdits[] = {
-    {"opentype/cantarell/Cantarell-Regular.otf", "a", "o", nullptr, nullptr},
-    {"truetype/dejavu/DejaVuSans.ttf", "gcommaaccent", "fraction", "onehalf", nullptr},
+    {"opentype/cantarell/Cantarell-Regular.otf", "a", "o", nullptr, nullptr, 2, "o", 2},
+    // A glyph many composites use moved.
+    {"truetype/dejavu/DejaVuSans.ttf", "gcommaaccent", "fraction", "onehalf", nullptr, 10, "A", 120},
     // A composite taking its metrics from its first component widened, and
     // a composite of the turned glyph that takes its metrics from it.
-    {"truetype/dejavu/DejaVuSans.ttf", "Aacute", "s", "scedilla", nullptr},
+    {"truetype/dejavu/DejaVuSans.ttf", "Aacute", "s", "scedilla", nullptr, 10, "s", 30},
     // The first component of composites that take their metrics from it
-    // widened: they follow it.
-    {"truetype/noto/NotoSans-Regular.ttf", "A", "Q", nullptr, "Agrave"}};
+    // widened: they follow it. A glyph few composites use moved.
+    {"truetype/noto/NotoSans-Regular.ttf", "A", "Q", nullptr, "Agrave", 150, "B", 30}};
 
 std::vector<uint8_t> LayerForm(TFontContainer& aFont, int aGlyph) {
   TMemoryStream s;
@@ -100,11 +113,14 @@ TEST_P(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
     }
   };
 
-  for (TFontActionRunner* r : {&lazy, &eager}) {
-    r->Select({a});
-    ASSERT_TRUE(r->Manager().ActionLayerPropertyChange(TGlyphProperty::gpAW, "900"));
+  const int64_t madeBefore = TPendingMasters::MadeCount();
+  lazy.Select({a});
+  ASSERT_TRUE(lazy.Manager().ActionLayerPropertyChange(TGlyphProperty::gpAW, "900"));
+  EXPECT_LE(TPendingMasters::MadeCount() - madeBefore, GetParam().WideningMakes);
+  eager.Select({a});
+  ASSERT_TRUE(eager.Manager().ActionLayerPropertyChange(TGlyphProperty::gpAW, "900"));
+  for (TFontActionRunner* r : {&lazy, &eager})
     EXPECT_EQ(r->Font()[a]->Layers().DefaultMaster()->Metrics().IntValueAW(), 900);
-  }
   ASSERT_TRUE(font[o]->MasterPending()) << "the edit of one glyph made another's master";
   if (user >= 0) {
     ASSERT_TRUE(font[user]->MasterPending()) << "the edit of one glyph made another's master";
@@ -143,6 +159,41 @@ TEST_P(LazyMasterEdits, UntouchedGlyphsEditUndoAndSaveAsTheReadOnes) {
     r->Undo();
   }
   EXPECT_EQ(BlockWithoutId(font), BlockWithoutId(eager.Font()));
+}
+
+// A point of one glyph moved as the editor moves it, first in the open:
+// the masters made are those of the glyphs the move changes and of what
+// they read, and the font with the rest left pending writes the FONT block
+// of the font read with every master made at once after the move, its
+// undo and its redo.
+TEST_P(LazyMasterEdits, AMovedPointMakesTheMastersOfWhatItChanges) {
+  const char* const path = GetParam().Path;
+  TFontActionRunner lazy(path), eager(path, false);
+  const int moved = lazy.Glyph(GetParam().Moved);
+  ASSERT_TRUE(lazy.Font()[moved]->MasterPending());
+  const std::vector<uint8_t> read = BlockWithoutId(eager.Font());
+  for (TFontActionRunner* r : {&lazy, &eager}) {
+    const int64_t madeBefore = TPendingMasters::MadeCount();
+    r->Select({moved});
+    TGlyphLayerMaster& layer = *r->Font()[moved]->Layers().DefaultMaster();
+    layer.GetSelection().Clear();
+    layer.GetSelection().AddPointSelection(0, 0);
+    ASSERT_TRUE(r->Run<TActionOutlineMovePoints>(
+        TActionType::atOutlineMovePoints, [](TActionOutlineMovePoints& aMove) { aMove.fOffset = {10, 3}; },
+        TSelectionTarget::stActiveLayer));
+    if (r == &lazy) {
+      EXPECT_LE(TPendingMasters::MadeCount() - madeBefore, GetParam().MovingMakes);
+    }
+  }
+  const std::vector<uint8_t> edited = BlockWithoutId(eager.Font());
+  EXPECT_NE(edited, read);
+  EXPECT_EQ(BlockWithoutId(lazy.Font()), edited);
+  for (TFontActionRunner* r : {&lazy, &eager}) r->Undo();
+  EXPECT_EQ(BlockWithoutId(eager.Font()), read);
+  EXPECT_EQ(BlockWithoutId(lazy.Font()), read);
+  for (TFontActionRunner* r : {&lazy, &eager}) r->Redo();
+  EXPECT_EQ(BlockWithoutId(lazy.Font()), edited);
+  EXPECT_EQ(BlockWithoutId(eager.Font()), edited);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, LazyMasterEdits, testing::ValuesIn(kLazyEdits),
