@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
@@ -414,31 +415,102 @@ void TOutlineBase::InitCompositeConnections() {
   if (!PathsPending()) Built()->InitCompositeConnections();
 }
 
-bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {
-  if (PathsPending()) return false;
-  if (fState.Contains(TOutlineState::osRecursiveCheck)) return true;
-  fState.Include(TOutlineState::osRecursiveCheck);
-  try {
-    // A pending outline looks through its components' glyphs as its list
-    // (TOutlineElements::UsesGlyph) would.
-    TPendingGlyphs pending;
-    bool result = false;
-    if (PendingComponentGlyphs(pending)) {
-      for (TGlyphAccess* glyph : pending.Glyphs) {
-        if (!glyph) continue;
-        if (glyph->GetGlyphIndex() == aGlyphIndex) result = true;
-        else if (TOutlineBase* outline = glyph->MainOutline()) result = outline->UsesGlyph(aGlyphIndex);
-        if (result) break;
-      }
-    } else {
-      result = Built()->UsesGlyph(aGlyphIndex);
+bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) { return WalkUsesGlyph(this, nullptr, aGlyphIndex, nullptr, false); }
+
+bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex, TCycleFreeOutlines& aCycleFree, bool aOwnMain) {
+  return WalkUsesGlyph(this, nullptr, aGlyphIndex, &aCycleFree, aOwnMain);
+}
+
+bool TOutlineBase::ListUsesGlyph(const TOutlineElements& aList, int32_t aGlyphIndex) {
+  return WalkUsesGlyph(nullptr, &aList, aGlyphIndex, nullptr, false);
+}
+
+// A depth-first walk through the components' glyphs' main outlines, with a
+// stack of its own in place of recursion (chains may be many thousands of
+// links deep). An outline on the current path carries osRecursiveCheck:
+// meeting it again is a cycle, and a cycle anywhere below answers true, as
+// does a component of the glyph asked for. An outline walked to its end
+// without either is not entered again in the same walk: it would answer the
+// same, and fonts whose composites share components would otherwise be
+// walked once per path, exponentially often. Such an outline also reaches
+// no cycle, which aCycleFree keeps for the later walks of a pass.
+bool TOutlineBase::WalkUsesGlyph(TOutlineBase* aStart, const TOutlineElements* aList, int32_t aGlyphIndex,
+                                 TCycleFreeOutlines* aCycleFree, bool aOwnMain) {
+  struct TFrame {
+    TOutlineBase* Outline;           // null for the list a walk starts from
+    const TOutlineElements* List;    // null while the outline is pending
+    TPendingGlyphs Pending;
+    size_t Next = 0;
+  };
+  std::vector<TFrame> stack;
+  std::unordered_set<const TOutlineBase*> finished;
+  // Enters an outline: a pending one looks through its components' glyphs as
+  // its list would.
+  auto enter = [&](TOutlineBase* aOutline) {
+    TFrame frame{aOutline, nullptr, {}, 0};
+    aOutline->fState.Include(TOutlineState::osRecursiveCheck);
+    stack.push_back(std::move(frame));
+    TFrame& top = stack.back();
+    if (!aOutline->PendingComponentGlyphs(top.Pending)) top.List = aOutline->Built();
+  };
+  // The next component's glyph of the top frame (null components skipped);
+  // false at the end.
+  auto next = [](TFrame& aFrame, TGlyphAccess*& aGlyph) {
+    if (!aFrame.List) {
+      while (aFrame.Next < aFrame.Pending.Glyphs.size())
+        if ((aGlyph = aFrame.Pending.Glyphs[aFrame.Next++])) return true;
+      return false;
     }
-    fState.Exclude(TOutlineState::osRecursiveCheck);
-    return result;
+    while (aFrame.Next < static_cast<size_t>(aFrame.List->Count())) {
+      const TOutlineComponent* c = aFrame.List->Items(static_cast<int32_t>(aFrame.Next++))->AsComponent();
+      if (c && (aGlyph = c->Component().fGlyph)) return true;
+    }
+    return false;
+  };
+  auto unmark = [&] {
+    for (const TFrame& frame : stack)
+      if (frame.Outline) frame.Outline->fState.Exclude(TOutlineState::osRecursiveCheck);
+  };
+  bool result = false;
+  try {
+    if (aStart) {
+      if (aStart->PathsPending()) return false;
+      if (aStart->fState.Contains(TOutlineState::osRecursiveCheck)) return true;
+      if (aOwnMain && aCycleFree->Contains(aStart)) return false;
+      enter(aStart);
+    } else {
+      stack.push_back(TFrame{nullptr, aList, {}, 0});
+    }
+    while (!stack.empty()) {
+      TGlyphAccess* glyph = nullptr;
+      if (!next(stack.back(), glyph)) {
+        if (TOutlineBase* done = stack.back().Outline) {
+          done->fState.Exclude(TOutlineState::osRecursiveCheck);
+          finished.insert(done);
+          if (aCycleFree) aCycleFree->Add(done);
+        }
+        stack.pop_back();
+        continue;
+      }
+      if (glyph->GetGlyphIndex() == aGlyphIndex) {
+        result = true;
+        break;
+      }
+      TOutlineBase* outline = glyph->MainOutline();
+      if (!outline || outline->PathsPending()) continue;
+      if (outline->fState.Contains(TOutlineState::osRecursiveCheck)) {
+        result = true;
+        break;
+      }
+      if (finished.contains(outline) || (aOwnMain && aCycleFree->Contains(outline))) continue;
+      enter(outline);
+    }
   } catch (...) {
-    fState.Exclude(TOutlineState::osRecursiveCheck);
+    unmark();
     throw;
   }
+  unmark();
+  return result;
 }
 
 TInterpolationIssues TOutlineBase::Compatible(TOutlineBase& aOther) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -32,7 +33,20 @@
 namespace vf {
 
 class TCanvas;
+class TOutlineBase;
 struct TOutlinePositionScaleTransformData;
+
+// The outlines a pass of UsesGlyph queries has found to reach no component
+// cycle. A pass that only takes components away (clearing outlines) keeps
+// every entry true, so later queries of the pass stop at them.
+class TCycleFreeOutlines {
+public:
+  bool Contains(const TOutlineBase* aOutline) const { return fItems.contains(aOutline); }
+  void Add(const TOutlineBase* aOutline) { fItems.insert(aOutline); }
+
+private:
+  std::unordered_set<const TOutlineBase*> fItems;
+};
 
 // Where a pending outline's element list comes from: an immutable store the
 // outlines of a font read share (the charstrings of a CFF font), asked once
@@ -151,6 +165,12 @@ public:
   virtual std::string ToPath(bool aSingleLine, const std::string& aFill);
   virtual TGlyphType GlyphType() const;
   virtual bool UsesGlyph(int32_t aGlyphIndex);
+  // UsesGlyph within a pass that shares aCycleFree. With aOwnMain (this is
+  // the main outline of the glyph at aGlyphIndex) an outline free of cycles
+  // cannot lead back to the glyph, and the walk does not enter it.
+  bool UsesGlyph(int32_t aGlyphIndex, TCycleFreeOutlines& aCycleFree, bool aOwnMain);
+  // TOutlineElements::UsesGlyph: the walk from a list's components.
+  static bool ListUsesGlyph(const TOutlineElements& aList, int32_t aGlyphIndex);
   virtual TInterpolationIssues Compatible(TOutlineBase& aOther);
   virtual TInterpolationIssuesExtended CompatibleEx(TOutlineBase& aOther);
   virtual TGlyphContainerStates HasChangingDependancy() const;
@@ -372,6 +392,10 @@ private:
   void SaveSimpleGlyf(TStream& s, bool aHasOverlap, bool aIncludeHinting);
   void SaveCompositeGlyf(TStream& s, bool aWithHeader, bool aHasOverlap, bool aIncludeHinting);
   void WriteGlyfHeader(TStream& s, int16_t aNumberOfContours);
+  // The walk of UsesGlyph from aStart (marked on the way) or from aList's
+  // components (aStart null).
+  static bool WalkUsesGlyph(TOutlineBase* aStart, const TOutlineElements* aList, int32_t aGlyphIndex,
+                            TCycleFreeOutlines* aCycleFree, bool aOwnMain);
   // Runs aWalk with the walk guard set; answers aOnCycle when the guard was
   // already set (this outline is being walked further up).
   template <class F, class R>
