@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -90,6 +91,142 @@ TComponentWalkMemo::~TComponentWalkMemo() {
 
 void TComponentWalkMemo::Forget(const TOutlineBase* aOutline) {
   if (tWalkMemo) tWalkMemo->Facts.erase(aOutline);
+}
+
+// --- the box memo
+
+struct TComponentBoxMemo::TState {
+  struct TEntry {
+    bool Usable = false;        // the boxes are the decomposed outline's
+    bool Translatable = false;  // and stay so moved by whole units
+    bool Any = false;           // there is a contour with points
+    TDoubleRect Point, On;
+    std::shared_ptr<TOutlineBase> Alive;  // keeps a layer instance made for the walk, and its address, taken
+  };
+  std::unordered_map<const TOutlineBase*, TEntry> Entries;
+};
+
+namespace {
+
+thread_local TComponentBoxMemo::TState* tBoxMemo = nullptr;
+
+using TBoxEntry = TComponentBoxMemo::TState::TEntry;
+
+// Whole units small enough that sums and halves of sums over any chain of
+// members stay exact.
+bool WholeUnit(double aValue) { return std::fabs(aValue) <= 1e9 && std::trunc(aValue) == aValue; }
+
+// A contour whose point and on-curve boxes, moved by whole units, are the
+// boxes of the moved contour: whole-unit points (so the midpoints of two
+// off-curve points move exactly), one of them on the curve (so the on-curve
+// box is not the empty box, which does not move).
+bool BoxesMoveExactly(const TContour& aContour) {
+  bool on = false;
+  for (int32_t i = 0; i < aContour.Count(); ++i) {
+    const TTrueTypePoint* p = aContour.Items(i);
+    if (!WholeUnit(p->Coordinate.X) || !WholeUnit(p->Coordinate.Y)) return false;
+    on = on || p->OnCurve;
+  }
+  return on;
+}
+
+// A member's offset by whole units, not a negative zero (a point at zero
+// moved by it keeps the sign it has in the decomposed outline).
+bool WholeOffset(double aValue) { return WholeUnit(aValue) && !(aValue == 0 && std::signbit(aValue)); }
+
+TDoubleRect Moved(const TDoubleRect& aBox, double aX, double aY) {
+  return {aBox.Left + aX, aBox.Top + aY, aBox.Right + aX, aBox.Bottom + aY};
+}
+
+}  // namespace
+
+TComponentBoxMemo::TComponentBoxMemo() {
+  if (tBoxMemo) return;
+  fState = std::make_unique<TState>();
+  tBoxMemo = fState.get();
+}
+
+TComponentBoxMemo::~TComponentBoxMemo() {
+  if (fState) tBoxMemo = nullptr;
+}
+
+// The decomposed outline's point and on-curve boxes are unions, in element
+// order, over its contours; a member moved by (x, y) alone (1 0 x / 0 1 y,
+// points taken as they are) adds its component outline's contours, each
+// point p as fl(p + x): with whole units that moves the component's boxes
+// exactly, midpoints included. Anything else (scaled, rotated or matched
+// members, points between units, a cycle) leaves the boxes to the
+// decomposition.
+bool TOutlineBase::PointBoxesFromMembers(TBoundingRects& aBoxes) {
+  TComponentBoxMemo::TState* memo = tBoxMemo;
+  if (!memo || fWalking || !Built()->HasComponents()) return false;
+  struct TWalk {
+    TComponentBoxMemo::TState& Memo;
+    // The boxes of a list; false when they are left to the decomposition.
+    bool ListBoxes(const TOutlineElements& aList, TBoxEntry& aEntry) {
+      aEntry.Translatable = true;
+      auto add = [&](const TDoubleRect& aPoint, const TDoubleRect& aOn) {
+        aEntry.Point = aEntry.Any ? UnionDoubleRect(aEntry.Point, aPoint) : aPoint;
+        aEntry.On = aEntry.Any ? UnionDoubleRect(aEntry.On, aOn) : aOn;
+        aEntry.Any = true;
+      };
+      for (int32_t i = 0; i < aList.Count(); ++i) {
+        const TOutlineElement* e = aList.Items(i);
+        if (const TOutlinePath* path = e->AsPath()) {
+          const TContour& c = path->Contour();
+          if (c.Count() == 0) continue;
+          add(c.CalculateFullBoundingBox(), c.CalculateBoundingBoxOn());
+          if (!BoxesMoveExactly(c)) aEntry.Translatable = false;
+          continue;
+        }
+        const TOutlineComponent* component = e->AsComponent();
+        if (!component) return false;
+        const TCompositeMember& member = component->Component();
+        if (!member.fGlyph) continue;
+        std::shared_ptr<TOutlineBase> outline = member.fGlyph->OutlineAtLayer(component->BaseLayer());
+        if (!outline) continue;
+        const TCM m = member.GetMatrix();
+        if (!member.AreXYValues || m[0] != 1 || m[1] != 0 || m[3] != 0 || m[4] != 1 || !WholeOffset(m[2]) ||
+            !WholeOffset(m[5]))
+          return false;
+        const TBoxEntry* boxes = OutlineBoxes(outline);
+        if (!boxes || !boxes->Translatable) return false;
+        if (boxes->Any) add(Moved(boxes->Point, m[2], m[5]), Moved(boxes->On, m[2], m[5]));
+      }
+      return true;
+    }
+    // A component outline's boxes, kept; null when left to the decomposition.
+    const TBoxEntry* OutlineBoxes(const std::shared_ptr<TOutlineBase>& aOutline) {
+      if (const auto it = Memo.Entries.find(aOutline.get()); it != Memo.Entries.end())
+        return it->second.Usable ? &it->second : nullptr;
+      if (aOutline->fWalking) return nullptr;
+      TBoxEntry entry;
+      entry.Alive = aOutline;
+      aOutline->fWalking = true;
+      try {
+        entry.Usable = ListBoxes(*aOutline->Built(), entry);
+      } catch (...) {
+        aOutline->fWalking = false;
+        throw;
+      }
+      aOutline->fWalking = false;
+      const auto [it, added] = Memo.Entries.emplace(aOutline.get(), std::move(entry));
+      return it->second.Usable ? &it->second : nullptr;
+    }
+  } walk{*memo};
+  TBoxEntry entry;
+  fWalking = true;
+  try {
+    entry.Usable = walk.ListBoxes(*Built(), entry);
+  } catch (...) {
+    fWalking = false;
+    throw;
+  }
+  fWalking = false;
+  if (!entry.Usable) return false;
+  aBoxes.BoundingBoxPoint = entry.Point;
+  aBoxes.BoundingBoxOn = entry.On;
+  return true;
 }
 
 // The element list is made on first use: an outline nothing asked of yet
@@ -217,6 +354,12 @@ void TOutlineBase::RecalcBoxHalf(TBoxHalf aHalf) {
     // keeps the four boxes it was read with while the angle holds.
     if (!fFromSource) fBoxes = TOutlineContours::CalcBoundings(TElementContours{}, angle);
     fBoundingBoxesOutdated = fInkBoxesOutdated = false;
+    return;
+  }
+  if (TBoundingRects boxes; aHalf == TBoxHalf::bhPoints && PointBoxesFromMembers(boxes)) {
+    fBoxes.BoundingBoxPoint = boxes.BoundingBoxPoint;
+    fBoxes.BoundingBoxOn = boxes.BoundingBoxOn;
+    fBoundingBoxesOutdated = false;
     return;
   }
   const TBoundingRects half = Guarded(TBoundingRects{}, [&] { return Built()->CalcBoundings(angle, aHalf); });

@@ -102,6 +102,26 @@ private:
   std::unique_ptr<TState> fState;
 };
 
+// While one lives on a thread, the point and on-curve boxes of that thread's
+// composites are made from their members' boxes where that gives exactly
+// the decomposed outline's boxes (members moved by whole units, over
+// outlines of whole-unit points), each component outline's boxes kept for
+// the next composite that uses it; other composites decompose as before.
+// Nothing in the font may change while one lives; one made while another
+// lives adds to the outer one.
+class TComponentBoxMemo {
+public:
+  TComponentBoxMemo();
+  ~TComponentBoxMemo();
+  TComponentBoxMemo(const TComponentBoxMemo&) = delete;
+  TComponentBoxMemo& operator=(const TComponentBoxMemo&) = delete;
+
+  struct TState;
+
+private:
+  std::unique_ptr<TState> fState;
+};
+
 class TOutlineBase : public TObjectEx {
 public:
   VF_BULK_ALLOCATED
@@ -384,6 +404,9 @@ private:
   // Works out one half of the boxes now (both, for a pending outline that
   // keeps the boxes it was read with).
   void RecalcBoxHalf(TBoxHalf aHalf);
+  // The point and on-curve boxes from the members' boxes (TComponentBoxMemo);
+  // false where they would not be exactly the decomposed outline's.
+  bool PointBoxesFromMembers(TBoundingRects& aBoxes);
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
   void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);
   void CopyInstructionsFrom(const TOutlineBase& aSource);
