@@ -8,9 +8,12 @@
 #include <exception>
 #include <functional>
 #include <span>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "font/charactercontainer.h"
+#include "font/componentorder.h"
 #include "font/fontcontainer.h"
 #include "font/gaspranges.h"
 #include "font/glyphcontainer.h"
@@ -626,6 +629,88 @@ void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked, const 
     }
 }
 
+// --- the size of decomposed glyphs
+
+namespace {
+
+// The most points a decomposed glyph may have: a TrueType simple glyph holds
+// no more, and a CFF charstring of more would pass the 65,535 bytes a
+// charstring may take.
+constexpr int64_t kMaxDecomposedPoints = 65535;
+
+// The points an outline decomposes into, counted without decomposing it:
+// each component outline (at the layer the decomposition takes it from) is
+// counted once and its count kept, so glyphs whose composites share
+// components cost what their graph costs, not what their decomposition
+// does. Counts stop at one past the limit. A component met again on its own
+// path adds nothing, as the decomposition adds nothing where a cycle closes;
+// a count that met one is not kept.
+class TDecomposedPoints {
+public:
+  // aAlive: the owner of a layer instance made for the count.
+  int64_t Of(TOutlineBase& aOutline, const std::shared_ptr<TOutlineBase>& aAlive = nullptr) {
+    if (!aOutline.HasComposites()) return aOutline.NumberOfPoints();
+    if (fWalking.contains(&aOutline)) {
+      ++fCycles;
+      return 0;
+    }
+    if (const auto it = fKept.find(&aOutline); it != fKept.end()) return it->second.Points;
+    const int64_t cycles = fCycles;
+    fWalking.insert(&aOutline);
+    int64_t total = 0;
+    try {
+      const TOutlineElements& elements = aOutline.Elements();
+      for (int32_t i = 0; i < elements.Count() && total <= kMaxDecomposedPoints; ++i) {
+        const TOutlineElement* e = elements[i];
+        if (const TOutlinePath* path = e->AsPath()) {
+          total += path->Contour().Count();
+        } else if (const TOutlineComponent* component = e->AsComponent()) {
+          TGlyphAccess* glyph = component->Component().fGlyph;
+          std::shared_ptr<TOutlineBase> outline = glyph ? glyph->OutlineAtLayer(component->BaseLayer()) : nullptr;
+          if (!outline) continue;
+          total += Of(*outline, outline);
+        }
+      }
+    } catch (...) {
+      fWalking.erase(&aOutline);
+      throw;
+    }
+    fWalking.erase(&aOutline);
+    total = std::min(total, kMaxDecomposedPoints + 1);
+    if (fCycles == cycles) fKept[&aOutline] = {total, aAlive};
+    return total;
+  }
+
+private:
+  struct TKept {
+    int64_t Points = 0;
+    std::shared_ptr<TOutlineBase> Alive;  // keeps a layer instance made for the count, and its address, taken
+  };
+  std::unordered_map<const TOutlineBase*, TKept> fKept;
+  std::unordered_set<const TOutlineBase*> fWalking;
+  int64_t fCycles = 0;
+};
+
+}  // namespace
+
+// Refuses, before anything is decomposed, a font with a layer whose
+// decomposition would pass kMaxDecomposedPoints; the glyphs are asked
+// components first, so the first glyph named is the first to pass it.
+void TOpenTypeExporter::CheckDecomposedSizes() {
+  TFontContainer& font = *fFontContainer;
+  TDecomposedPoints points;
+  for (const int32_t i : ComponentsFirstOrder(font)) {
+    TGlyphContainer* glyph = font.Items(i);
+    TGlyphLayers& layers = glyph->Layers();
+    for (int32_t l = 0; l < layers.Count(); ++l) {
+      TOutlineBase& outline = layers[l].Outline();
+      if (outline.HasComposites() && points.Of(outline) > kMaxDecomposedPoints)
+        RaiseError("The glyph \"%s\" decomposes into more than %d points, more than an outline can hold.",
+                   {glyph->Name(), kMaxDecomposedPoints});
+    }
+  }
+}
+
 // --- preparation for save
 
 void TOpenTypeExporter::PrepareForSave() {
@@ -657,6 +742,9 @@ void TOpenTypeExporter::PrepareForSave() {
   if (font.GaspRanges().Count() > 0) ForceTable<TTableGasp>("gasp");
 
   CheckAbort();
+  // CFF outlines are decomposed: a glyph too large for that fails the export
+  // before anything is decomposed or named.
+  if (cff) CheckDecomposedSizes();
   if (fOptions.IncludeGlyphNames == TGlyphNameStyle::gnsRelease || cff) font.ForceValidPostScriptNames(cff);
   font.DecomposeHybrids();
   if (cff) {
