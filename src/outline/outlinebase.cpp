@@ -585,14 +585,27 @@ bool TOutlineBase::WalkUsesGlyph(TOutlineBase* aStart, const TOutlineElements* a
     TPendingGlyphs Pending;
     size_t Next = 0;
   };
+  // A built outline without components has nothing to look through: it is
+  // not entered (nor marked finished) at all.
+  auto leaf = [](const TOutlineBase* aOutline) { return !aOutline->IsPending() && !aOutline->Built()->HasComponents(); };
+  if (aStart) {
+    if (aStart->PathsPending()) return false;
+    if (aStart->fState.Contains(TOutlineState::osRecursiveCheck)) return true;
+    if (leaf(aStart) || (aOwnMain && aCycleFree->Contains(aStart))) return false;
+  }
+  // The stack and the finished outlines reuse the thread's last buffers (a
+  // walk started within a walk finds them taken and makes its own).
+  static thread_local std::vector<TFrame> tSpareStack;
+  static thread_local std::vector<TOutlineBase*> tSpareFinished;
   std::vector<TFrame> stack;
-  std::unordered_set<const TOutlineBase*> finished;
+  std::vector<TOutlineBase*> finished;  // marked osUsesFinished
+  stack.swap(tSpareStack);
+  finished.swap(tSpareFinished);
   // Enters an outline: a pending one looks through its components' glyphs as
   // its list would.
   auto enter = [&](TOutlineBase* aOutline) {
-    TFrame frame{aOutline, nullptr, {}, 0};
     aOutline->fState.Include(TOutlineState::osRecursiveCheck);
-    stack.push_back(std::move(frame));
+    stack.push_back(TFrame{aOutline, nullptr, {}, 0});
     TFrame& top = stack.back();
     if (!aOutline->PendingComponentGlyphs(top.Pending)) top.List = aOutline->Built();
   };
@@ -610,26 +623,30 @@ bool TOutlineBase::WalkUsesGlyph(TOutlineBase* aStart, const TOutlineElements* a
     }
     return false;
   };
-  auto unmark = [&] {
+  auto release = [&] {
     for (const TFrame& frame : stack)
       if (frame.Outline) frame.Outline->fState.Exclude(TOutlineState::osRecursiveCheck);
+    for (TOutlineBase* outline : finished) outline->fState.Exclude(TOutlineState::osUsesFinished);
+    stack.clear();
+    finished.clear();
+    stack.swap(tSpareStack);
+    finished.swap(tSpareFinished);
   };
   bool result = false;
   try {
-    if (aStart) {
-      if (aStart->PathsPending()) return false;
-      if (aStart->fState.Contains(TOutlineState::osRecursiveCheck)) return true;
-      if (aOwnMain && aCycleFree->Contains(aStart)) return false;
+    if (aStart)
       enter(aStart);
-    } else {
+    else
       stack.push_back(TFrame{nullptr, aList, {}, 0});
-    }
     while (!stack.empty()) {
       TGlyphAccess* glyph = nullptr;
       if (!next(stack.back(), glyph)) {
         if (TOutlineBase* done = stack.back().Outline) {
           done->fState.Exclude(TOutlineState::osRecursiveCheck);
-          finished.insert(done);
+          if (stack.size() > 1) {
+            done->fState.Include(TOutlineState::osUsesFinished);
+            finished.push_back(done);
+          }
           if (aCycleFree) aCycleFree->Add(done);
         }
         stack.pop_back();
@@ -645,15 +662,31 @@ bool TOutlineBase::WalkUsesGlyph(TOutlineBase* aStart, const TOutlineElements* a
         result = true;
         break;
       }
-      if (finished.contains(outline) || (aOwnMain && aCycleFree->Contains(outline))) continue;
+      if (leaf(outline) || outline->fState.Contains(TOutlineState::osUsesFinished) ||
+          (aOwnMain && aCycleFree->Contains(outline)))
+        continue;
       enter(outline);
     }
   } catch (...) {
-    unmark();
+    release();
     throw;
   }
-  unmark();
+  release();
   return result;
+}
+
+TCycleFreeOutlines::~TCycleFreeOutlines() {
+  for (TOutlineBase* outline : fItems) outline->fState.Exclude(TOutlineState::osCycleFree);
+}
+
+bool TCycleFreeOutlines::Contains(const TOutlineBase* aOutline) const {
+  return aOutline->fState.Contains(TOutlineState::osCycleFree);
+}
+
+void TCycleFreeOutlines::Add(TOutlineBase* aOutline) {
+  if (aOutline->fState.Contains(TOutlineState::osCycleFree)) return;
+  aOutline->fState.Include(TOutlineState::osCycleFree);
+  fItems.push_back(aOutline);
 }
 
 TInterpolationIssues TOutlineBase::Compatible(TOutlineBase& aOther) {

@@ -19,7 +19,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "fontdata/fontdatatypes.h"
@@ -39,13 +38,19 @@ struct TOutlinePositionScaleTransformData;
 // The outlines a pass of UsesGlyph queries has found to reach no component
 // cycle. A pass that only takes components away (clearing outlines) keeps
 // every entry true, so later queries of the pass stop at them.
+// The outlines it holds carry a mark while it lives; every outline it holds
+// must outlive it.
 class TCycleFreeOutlines {
 public:
-  bool Contains(const TOutlineBase* aOutline) const { return fItems.contains(aOutline); }
-  void Add(const TOutlineBase* aOutline) { fItems.insert(aOutline); }
+  TCycleFreeOutlines() = default;
+  TCycleFreeOutlines(const TCycleFreeOutlines&) = delete;
+  TCycleFreeOutlines& operator=(const TCycleFreeOutlines&) = delete;
+  ~TCycleFreeOutlines();
+  bool Contains(const TOutlineBase* aOutline) const;
+  void Add(TOutlineBase* aOutline);
 
 private:
-  std::unordered_set<const TOutlineBase*> fItems;
+  std::vector<TOutlineBase*> fItems;
 };
 
 // Where a pending outline's element list comes from: an immutable store the
@@ -446,6 +451,8 @@ private:
   bool fInkBoxesOutdated = false;       // the ink and reverse-slanted boxes
   TOutlineStates fState;
   bool fWalking = false;  // the guard of the walks through components
+
+  friend class TCycleFreeOutlines;
 };
 
 }  // namespace vf

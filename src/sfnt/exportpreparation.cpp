@@ -9,11 +9,9 @@
 #include <functional>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "font/charactercontainer.h"
-#include "font/componentorder.h"
 #include "font/fontcontainer.h"
 #include "font/gaspranges.h"
 #include "font/glyphcontainer.h"
@@ -642,64 +640,94 @@ constexpr int64_t kMaxDecomposedPoints = 65535;
 // each component outline (at the layer the decomposition takes it from) is
 // counted once and its count kept, so glyphs whose composites share
 // components cost what their graph costs, not what their decomposition
-// does. Counts stop at one past the limit. A component met again on its own
-// path adds nothing, as the decomposition adds nothing where a cycle closes;
-// a count that met one is not kept.
+// does; the walk keeps its own stack, as chains may be thousands of links
+// deep. Counts stop at one past the limit. A component met again on its
+// own path adds nothing, as the decomposition adds nothing where a cycle
+// closes; a count that met one is not kept.
 class TDecomposedPoints {
 public:
-  // aAlive: the owner of a layer instance made for the count.
-  int64_t Of(TOutlineBase& aOutline, const std::shared_ptr<TOutlineBase>& aAlive = nullptr) {
+  int64_t Of(TOutlineBase& aOutline) {
     if (!aOutline.HasComposites()) return aOutline.NumberOfPoints();
-    if (fWalking.contains(&aOutline)) {
-      ++fCycles;
-      return 0;
-    }
-    if (const auto it = fKept.find(&aOutline); it != fKept.end()) return it->second.Points;
-    const int64_t cycles = fCycles;
-    fWalking.insert(&aOutline);
-    int64_t total = 0;
-    try {
-      const TOutlineElements& elements = aOutline.Elements();
-      for (int32_t i = 0; i < elements.Count() && total <= kMaxDecomposedPoints; ++i) {
-        const TOutlineElement* e = elements[i];
+    if (const auto it = fKept.find(&aOutline); it != fKept.end() && it->second >= 0) return it->second;
+    auto enter = [&](TOutlineBase* aEntered) {
+      fKept[aEntered] = kWalking;
+      fStack.push_back({aEntered, fCycles});
+    };
+    enter(&aOutline);
+    int64_t result = 0;
+    while (!fStack.empty()) {
+      TFrame& top = fStack.back();
+      const TOutlineElements& elements = top.Outline->Elements();
+      if (top.Next < elements.Count() && top.Total <= kMaxDecomposedPoints) {
+        const TOutlineElement* e = elements[top.Next++];
         if (const TOutlinePath* path = e->AsPath()) {
-          total += path->Contour().Count();
-        } else if (const TOutlineComponent* component = e->AsComponent()) {
-          TGlyphAccess* glyph = component->Component().fGlyph;
-          std::shared_ptr<TOutlineBase> outline = glyph ? glyph->OutlineAtLayer(component->BaseLayer()) : nullptr;
-          if (!outline) continue;
-          total += Of(*outline, outline);
+          top.Total += path->Contour().Count();
+          continue;
         }
+        const TOutlineComponent* component = e->AsComponent();
+        TGlyphAccess* glyph = component ? component->Component().fGlyph : nullptr;
+        TOutlineBase* outline = glyph ? OutlineAt(*glyph, component->BaseLayer()) : nullptr;
+        if (!outline) continue;
+        if (!outline->HasComposites()) {
+          top.Total += outline->NumberOfPoints();
+        } else if (const auto it = fKept.find(outline); it == fKept.end()) {
+          enter(outline);
+        } else if (it->second == kWalking) {
+          ++fCycles;
+        } else {
+          top.Total += it->second;
+        }
+        continue;
       }
-    } catch (...) {
-      fWalking.erase(&aOutline);
-      throw;
+      const int64_t total = std::min(top.Total, kMaxDecomposedPoints + 1);
+      if (fCycles == top.Cycles)
+        fKept[top.Outline] = total;
+      else
+        fKept.erase(top.Outline);
+      fStack.pop_back();
+      if (fStack.empty())
+        result = total;
+      else
+        fStack.back().Total += total;
     }
-    fWalking.erase(&aOutline);
-    total = std::min(total, kMaxDecomposedPoints + 1);
-    if (fCycles == cycles) fKept[&aOutline] = {total, aAlive};
-    return total;
+    return result;
   }
 
 private:
-  struct TKept {
-    int64_t Points = 0;
-    std::shared_ptr<TOutlineBase> Alive;  // keeps a layer instance made for the count, and its address, taken
+  static constexpr int64_t kWalking = -1;
+  struct TFrame {
+    TOutlineBase* Outline;
+    int64_t Cycles;
+    int32_t Next = 0;
+    int64_t Total = 0;
   };
-  std::unordered_map<const TOutlineBase*, TKept> fKept;
-  std::unordered_set<const TOutlineBase*> fWalking;
+  struct TKeyHash {
+    size_t operator()(const std::pair<TGlyphAccess*, const TBaseLayer*>& aKey) const {
+      return std::hash<const void*>()(aKey.first) * 31 + std::hash<const void*>()(aKey.second);
+    }
+  };
+  // The component outline the decomposition takes, asked once per glyph and
+  // layer and kept (with a layer instance made for it) for the whole count.
+  TOutlineBase* OutlineAt(TGlyphAccess& aGlyph, const TBaseLayer* aLayer) {
+    std::shared_ptr<TOutlineBase>& outline = fOutlines[{&aGlyph, aLayer}];
+    if (!outline) outline = aGlyph.OutlineAtLayer(aLayer);
+    return outline.get();
+  }
+  std::unordered_map<std::pair<TGlyphAccess*, const TBaseLayer*>, std::shared_ptr<TOutlineBase>, TKeyHash> fOutlines;
+  std::unordered_map<const TOutlineBase*, int64_t> fKept;  // the counts, kWalking while walked
+  std::vector<TFrame> fStack;
   int64_t fCycles = 0;
 };
 
 }  // namespace
 
 // Refuses, before anything is decomposed, a font with a layer whose
-// decomposition would pass kMaxDecomposedPoints; the glyphs are asked
-// components first, so the first glyph named is the first to pass it.
+// decomposition would pass kMaxDecomposedPoints, naming the first such
+// glyph in glyph order.
 void TOpenTypeExporter::CheckDecomposedSizes() {
   TFontContainer& font = *fFontContainer;
   TDecomposedPoints points;
-  for (const int32_t i : ComponentsFirstOrder(font)) {
+  for (int32_t i = 0; i < font.Count(); ++i) {
     TGlyphContainer* glyph = font.Items(i);
     TGlyphLayers& layers = glyph->Layers();
     for (int32_t l = 0; l < layers.Count(); ++l) {

@@ -3,7 +3,7 @@
 // on down 30 links, so that "l0" decomposes into 2^30 triangles). Opening
 // its project and exporting it as TrueType take the time of its component
 // graph, not of its decomposition; a CFF export, which must decompose,
-// fails naming the first glyph too large for an outline.
+// fails naming the first glyph (in glyph order) too large for an outline.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -39,7 +39,7 @@ TEST(SharedComponents, ALatticeOpensAsAProjectExportsAsTrueTypeAndIsRefusedAsCFF
       {"the project opens", {"info", project}, 0, "glyphs: 32"},
       {"the TrueType export", {"convert", font, ttf}, 0, "outlines: TrueType"},
       {"the CFF export", {"convert", font, scratch.fPath + "/out.otf"}, 1,
-       "The glyph \"l15\" decomposes into more than 65535 points"},
+       "The glyph \"l0\" decomposes into more than 65535 points"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
