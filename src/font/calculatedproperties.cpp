@@ -99,6 +99,10 @@ std::vector<TGlyphFigures> FiguresAt(TFontContainer& aFont, const TBaseLayer* aL
   // Nothing changes while the glyphs are measured: the walks through
   // components keep what they find for each component.
   const TComponentWalkMemo memo;
+  // A composite's point box comes from its members' boxes where that is
+  // exact: a font whose composites share components would otherwise be
+  // decomposed into every copy of every component.
+  const TComponentBoxMemo boxes;
   for (const int32_t i : ComponentsFirstOrder(aFont)) {
     TGlyphFigures& f = figures[static_cast<size_t>(i)];
     if (f.Measured) continue;

@@ -386,8 +386,11 @@ void TFontContainer::InitCompositeConnections() {
   UpdateIndexes();
   for (const auto& g : fItems)
     for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].InitCompositeConnections();
+  // Clearing only takes components away: what one query finds free of cycles
+  // stays so for the rest of the pass.
+  TCycleFreeOutlines cycleFree;
   for (const auto& g : fItems) {
-    for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].FixCompositeRecursion();
+    for (int32_t i = 0; i < g->Layers().Count(); ++i) g->Layers()[i].FixCompositeRecursion(cycleFree);
     g->SetStates({}, {TGlyphContainerState::gsLoading});
   }
 }

@@ -94,7 +94,7 @@ enum class TGlyphType : uint8_t { gtEmpty, gtSimple, gtComposite, gtHybrid };
 enum class TBezierCurve : uint8_t { bcQuadraticTTF, bcCubicCFF };
 using TBezierCurves = TSet<TBezierCurve>;
 enum class TPreferredBezierCurve : uint8_t { pbcAsIsQuadratic, pbcAsIsCubic, pbcQuadraticTTF, pbcCubicCFF };
-enum class TOutlineState : uint8_t { osRecursiveCheck };
+enum class TOutlineState : uint8_t { osRecursiveCheck, osUsesFinished, osCycleFree };
 using TOutlineStates = TSet<TOutlineState>;
 enum class TValidationDetailType : uint8_t { dtUnknown, dtElement, dtPoint, dtCoordinate };
 using TValidationDetailTypes = TSet<TValidationDetailType>;

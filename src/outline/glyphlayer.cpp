@@ -180,6 +180,13 @@ void TBaseGlyphLayer::FixCompositeRecursion() {
   if (index >= 0 && Outline().UsesGlyph(index)) Outline().Clear();
 }
 
+void TBaseGlyphLayer::FixCompositeRecursion(TCycleFreeOutlines& aCycleFree) {
+  int32_t index = GlyphIndex();
+  if (index < 0) return;
+  TOutlineBase& outline = Outline();
+  if (outline.UsesGlyph(index, aCycleFree, fOwner && fOwner->MainOutline() == &outline)) outline.Clear();
+}
+
 void TBaseGlyphLayer::AddMissingGlyphOutlines(double aWidth, double aHeight, double aThickness, int32_t aBearings) {
   Outline().AddMissingGlyphOutlines(aWidth, aHeight, aThickness);
   Metrics().InitSB(aBearings, aBearings);

@@ -171,6 +171,8 @@ public:
   void Duplicate_C222(TBaseGlyphLayer* aSource, bool aDecomposeComposite, bool aIncludeMetrics);
   void DuplicateDefaultOutline_C111();
   void FixCompositeRecursion();
+  // The same within a pass over the font that shares aCycleFree.
+  void FixCompositeRecursion(TCycleFreeOutlines& aCycleFree);
   void AddMissingGlyphOutlines(double aWidth, double aHeight, double aThickness, int32_t aBearings);
 
   // The outline operations on the main outline; the decomposing ones clear the element selection.

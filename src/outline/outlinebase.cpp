@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/streamprimitives.h"
@@ -79,6 +81,142 @@ TComponentWalkMemo::~TComponentWalkMemo() {
 
 void TComponentWalkMemo::Forget(const TOutlineBase* aOutline) {
   if (tWalkMemo) tWalkMemo->Facts.erase(aOutline);
+}
+
+// --- the box memo
+
+struct TComponentBoxMemo::TState {
+  struct TEntry {
+    bool Usable = false;        // the boxes are the decomposed outline's
+    bool Translatable = false;  // and stay so moved by whole units
+    bool Any = false;           // there is a contour with points
+    TDoubleRect Point, On;
+    std::shared_ptr<TOutlineBase> Alive;  // keeps a layer instance made for the walk, and its address, taken
+  };
+  std::unordered_map<const TOutlineBase*, TEntry> Entries;
+};
+
+namespace {
+
+thread_local TComponentBoxMemo::TState* tBoxMemo = nullptr;
+
+using TBoxEntry = TComponentBoxMemo::TState::TEntry;
+
+// Whole units small enough that sums and halves of sums over any chain of
+// members stay exact.
+bool WholeUnit(double aValue) { return std::fabs(aValue) <= 1e9 && std::trunc(aValue) == aValue; }
+
+// A contour whose point and on-curve boxes, moved by whole units, are the
+// boxes of the moved contour: whole-unit points (so the midpoints of two
+// off-curve points move exactly), one of them on the curve (so the on-curve
+// box is not the empty box, which does not move).
+bool BoxesMoveExactly(const TContour& aContour) {
+  bool on = false;
+  for (int32_t i = 0; i < aContour.Count(); ++i) {
+    const TTrueTypePoint* p = aContour.Items(i);
+    if (!WholeUnit(p->Coordinate.X) || !WholeUnit(p->Coordinate.Y)) return false;
+    on = on || p->OnCurve;
+  }
+  return on;
+}
+
+// A member's offset by whole units, not a negative zero (a point at zero
+// moved by it keeps the sign it has in the decomposed outline).
+bool WholeOffset(double aValue) { return WholeUnit(aValue) && !(aValue == 0 && std::signbit(aValue)); }
+
+TDoubleRect Moved(const TDoubleRect& aBox, double aX, double aY) {
+  return {aBox.Left + aX, aBox.Top + aY, aBox.Right + aX, aBox.Bottom + aY};
+}
+
+}  // namespace
+
+TComponentBoxMemo::TComponentBoxMemo() {
+  if (tBoxMemo) return;
+  fState = std::make_unique<TState>();
+  tBoxMemo = fState.get();
+}
+
+TComponentBoxMemo::~TComponentBoxMemo() {
+  if (fState) tBoxMemo = nullptr;
+}
+
+// The decomposed outline's point and on-curve boxes are unions, in element
+// order, over its contours; a member moved by (x, y) alone (1 0 x / 0 1 y,
+// points taken as they are) adds its component outline's contours, each
+// point p as fl(p + x): with whole units that moves the component's boxes
+// exactly, midpoints included. Anything else (scaled, rotated or matched
+// members, points between units, a cycle) leaves the boxes to the
+// decomposition.
+bool TOutlineBase::PointBoxesFromMembers(TBoundingRects& aBoxes) {
+  TComponentBoxMemo::TState* memo = tBoxMemo;
+  if (!memo || fWalking || !Built()->HasComponents()) return false;
+  struct TWalk {
+    TComponentBoxMemo::TState& Memo;
+    // The boxes of a list; false when they are left to the decomposition.
+    bool ListBoxes(const TOutlineElements& aList, TBoxEntry& aEntry) {
+      aEntry.Translatable = true;
+      auto add = [&](const TDoubleRect& aPoint, const TDoubleRect& aOn) {
+        aEntry.Point = aEntry.Any ? UnionDoubleRect(aEntry.Point, aPoint) : aPoint;
+        aEntry.On = aEntry.Any ? UnionDoubleRect(aEntry.On, aOn) : aOn;
+        aEntry.Any = true;
+      };
+      for (int32_t i = 0; i < aList.Count(); ++i) {
+        const TOutlineElement* e = aList.Items(i);
+        if (const TOutlinePath* path = e->AsPath()) {
+          const TContour& c = path->Contour();
+          if (c.Count() == 0) continue;
+          add(c.CalculateFullBoundingBox(), c.CalculateBoundingBoxOn());
+          if (!BoxesMoveExactly(c)) aEntry.Translatable = false;
+          continue;
+        }
+        const TOutlineComponent* component = e->AsComponent();
+        if (!component) return false;
+        const TCompositeMember& member = component->Component();
+        if (!member.fGlyph) continue;
+        std::shared_ptr<TOutlineBase> outline = member.fGlyph->OutlineAtLayer(component->BaseLayer());
+        if (!outline) continue;
+        const TCM m = member.GetMatrix();
+        if (!member.AreXYValues || m[0] != 1 || m[1] != 0 || m[3] != 0 || m[4] != 1 || !WholeOffset(m[2]) ||
+            !WholeOffset(m[5]))
+          return false;
+        const TBoxEntry* boxes = OutlineBoxes(outline);
+        if (!boxes || !boxes->Translatable) return false;
+        if (boxes->Any) add(Moved(boxes->Point, m[2], m[5]), Moved(boxes->On, m[2], m[5]));
+      }
+      return true;
+    }
+    // A component outline's boxes, kept; null when left to the decomposition.
+    const TBoxEntry* OutlineBoxes(const std::shared_ptr<TOutlineBase>& aOutline) {
+      if (const auto it = Memo.Entries.find(aOutline.get()); it != Memo.Entries.end())
+        return it->second.Usable ? &it->second : nullptr;
+      if (aOutline->fWalking) return nullptr;
+      TBoxEntry entry;
+      entry.Alive = aOutline;
+      aOutline->fWalking = true;
+      try {
+        entry.Usable = ListBoxes(*aOutline->Built(), entry);
+      } catch (...) {
+        aOutline->fWalking = false;
+        throw;
+      }
+      aOutline->fWalking = false;
+      const auto [it, added] = Memo.Entries.emplace(aOutline.get(), std::move(entry));
+      return it->second.Usable ? &it->second : nullptr;
+    }
+  } walk{*memo};
+  TBoxEntry entry;
+  fWalking = true;
+  try {
+    entry.Usable = walk.ListBoxes(*Built(), entry);
+  } catch (...) {
+    fWalking = false;
+    throw;
+  }
+  fWalking = false;
+  if (!entry.Usable) return false;
+  aBoxes.BoundingBoxPoint = entry.Point;
+  aBoxes.BoundingBoxOn = entry.On;
+  return true;
 }
 
 // The element list is made on first use: an outline nothing asked of yet
@@ -206,6 +344,12 @@ void TOutlineBase::RecalcBoxHalf(TBoxHalf aHalf) {
     // keeps the four boxes it was read with while the angle holds.
     if (!fFromSource) fBoxes = TOutlineContours::CalcBoundings(TElementContours{}, angle);
     fBoundingBoxesOutdated = fInkBoxesOutdated = false;
+    return;
+  }
+  if (TBoundingRects boxes; aHalf == TBoxHalf::bhPoints && PointBoxesFromMembers(boxes)) {
+    fBoxes.BoundingBoxPoint = boxes.BoundingBoxPoint;
+    fBoxes.BoundingBoxOn = boxes.BoundingBoxOn;
+    fBoundingBoxesOutdated = false;
     return;
   }
   const TBoundingRects half = Guarded(TBoundingRects{}, [&] { return Built()->CalcBoundings(angle, aHalf); });
@@ -404,86 +548,135 @@ void TOutlineBase::InitCompositeConnections() {
   if (!PathsPending()) Built()->InitCompositeConnections();
 }
 
-// The components are looked through depth first, in order, each outline on
-// the way a frame of a stack of its own rather than a call, so a deep chain
-// takes no deeper a call stack; an outline met again on the way down (a
-// cycle) answers true. A pending outline looks through its components'
-// glyphs as its list (TOutlineElements::UsesGlyph) would.
-bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) {
+bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex) { return WalkUsesGlyph(this, nullptr, aGlyphIndex, nullptr, false); }
+
+bool TOutlineBase::UsesGlyph(int32_t aGlyphIndex, TCycleFreeOutlines& aCycleFree, bool aOwnMain) {
+  return WalkUsesGlyph(this, nullptr, aGlyphIndex, &aCycleFree, aOwnMain);
+}
+
+bool TOutlineBase::ListUsesGlyph(const TOutlineElements& aList, int32_t aGlyphIndex) {
+  return WalkUsesGlyph(nullptr, &aList, aGlyphIndex, nullptr, false);
+}
+
+// A depth-first walk through the components' glyphs' main outlines, with a
+// stack of its own in place of recursion (chains may be many thousands of
+// links deep). An outline on the current path carries osRecursiveCheck:
+// meeting it again is a cycle, and a cycle anywhere below answers true, as
+// does a component of the glyph asked for. An outline walked to its end
+// without either is not entered again in the same walk: it would answer the
+// same, and fonts whose composites share components would otherwise be
+// walked once per path, exponentially often. Such an outline also reaches
+// no cycle, which aCycleFree keeps for the later walks of a pass.
+bool TOutlineBase::WalkUsesGlyph(TOutlineBase* aStart, const TOutlineElements* aList, int32_t aGlyphIndex,
+                                 TCycleFreeOutlines* aCycleFree, bool aOwnMain) {
   struct TFrame {
-    TOutlineBase* Outline;
+    TOutlineBase* Outline;           // null for the list a walk starts from
+    const TOutlineElements* List;    // null while the outline is pending
     TPendingGlyphs Pending;
-    bool FromPending;
-    int32_t Next = 0;
+    size_t Next = 0;
   };
-  std::vector<TFrame> frames;
-  // Marks aOutline and starts on its components; answers true when its
-  // check answers at once.
-  const auto begin = [&](TOutlineBase& aOutline, bool& aAnswer) {
-    if (aOutline.PathsPending()) {
-      aAnswer = false;
-      return true;
+  // A built outline without components has nothing to look through: it is
+  // not entered (nor marked finished) at all.
+  auto leaf = [](const TOutlineBase* aOutline) { return !aOutline->IsPending() && !aOutline->Built()->HasComponents(); };
+  if (aStart) {
+    if (aStart->PathsPending()) return false;
+    if (aStart->fState.Contains(TOutlineState::osRecursiveCheck)) return true;
+    if (leaf(aStart) || (aOwnMain && aCycleFree->Contains(aStart))) return false;
+  }
+  // The stack and the finished outlines reuse the thread's last buffers (a
+  // walk started within a walk finds them taken and makes its own).
+  static thread_local std::vector<TFrame> tSpareStack;
+  static thread_local std::vector<TOutlineBase*> tSpareFinished;
+  std::vector<TFrame> stack;
+  std::vector<TOutlineBase*> finished;  // marked osUsesFinished
+  stack.swap(tSpareStack);
+  finished.swap(tSpareFinished);
+  // Enters an outline: a pending one looks through its components' glyphs as
+  // its list would.
+  auto enter = [&](TOutlineBase* aOutline) {
+    aOutline->fState.Include(TOutlineState::osRecursiveCheck);
+    stack.push_back(TFrame{aOutline, nullptr, {}, 0});
+    TFrame& top = stack.back();
+    if (!aOutline->PendingComponentGlyphs(top.Pending)) top.List = aOutline->Built();
+  };
+  // The next component's glyph of the top frame (null components skipped);
+  // false at the end.
+  auto next = [](TFrame& aFrame, TGlyphAccess*& aGlyph) {
+    if (!aFrame.List) {
+      while (aFrame.Next < aFrame.Pending.Glyphs.size())
+        if ((aGlyph = aFrame.Pending.Glyphs[aFrame.Next++])) return true;
+      return false;
     }
-    if (aOutline.fState.Contains(TOutlineState::osRecursiveCheck)) {
-      aAnswer = true;
-      return true;
+    while (aFrame.Next < static_cast<size_t>(aFrame.List->Count())) {
+      const TOutlineComponent* c = aFrame.List->Items(static_cast<int32_t>(aFrame.Next++))->AsComponent();
+      if (c && (aGlyph = c->Component().fGlyph)) return true;
     }
-    if (frames.empty()) frames.reserve(8);
-    frames.push_back({&aOutline, {}, false});
-    aOutline.fState.Include(TOutlineState::osRecursiveCheck);
-    frames.back().FromPending = aOutline.PendingComponentGlyphs(frames.back().Pending);
-    if (!frames.back().FromPending) aOutline.Built();
     return false;
   };
-  // The glyph of the next component of the top frame, or none (*aDone set)
-  // when it has no more.
-  const auto nextGlyph = [&](bool& aDone) -> TGlyphAccess* {
-    TFrame& frame = frames.back();
-    aDone = false;
-    if (frame.FromPending) {
-      if (frame.Next >= static_cast<int32_t>(frame.Pending.Glyphs.size())) {
-        aDone = true;
-        return nullptr;
-      }
-      return frame.Pending.Glyphs[static_cast<size_t>(frame.Next++)];
-    }
-    const TOutlineElements& elements = *frame.Outline->Built();
-    while (frame.Next < elements.Count())
-      if (const TOutlineComponent* c = elements.Items(frame.Next++)->AsComponent()) return c->Component().fGlyph;
-    aDone = true;
-    return nullptr;
+  auto release = [&] {
+    for (const TFrame& frame : stack)
+      if (frame.Outline) frame.Outline->fState.Exclude(TOutlineState::osRecursiveCheck);
+    for (TOutlineBase* outline : finished) outline->fState.Exclude(TOutlineState::osUsesFinished);
+    stack.clear();
+    finished.clear();
+    stack.swap(tSpareStack);
+    finished.swap(tSpareFinished);
   };
-  const auto unmarkAll = [&] {
-    for (const TFrame& frame : frames) frame.Outline->fState.Exclude(TOutlineState::osRecursiveCheck);
-  };
+  bool result = false;
   try {
-    bool answer = false;
-    if (begin(*this, answer)) return answer;
-    while (!frames.empty()) {
-      bool done = false;
-      TGlyphAccess* glyph = nextGlyph(done);
-      if (done) {
-        frames.back().Outline->fState.Exclude(TOutlineState::osRecursiveCheck);
-        frames.pop_back();
+    if (aStart)
+      enter(aStart);
+    else
+      stack.push_back(TFrame{nullptr, aList, {}, 0});
+    while (!stack.empty()) {
+      TGlyphAccess* glyph = nullptr;
+      if (!next(stack.back(), glyph)) {
+        if (TOutlineBase* done = stack.back().Outline) {
+          done->fState.Exclude(TOutlineState::osRecursiveCheck);
+          if (stack.size() > 1) {
+            done->fState.Include(TOutlineState::osUsesFinished);
+            finished.push_back(done);
+          }
+          if (aCycleFree) aCycleFree->Add(done);
+        }
+        stack.pop_back();
         continue;
       }
-      if (!glyph) continue;
-      bool found = glyph->GetGlyphIndex() == aGlyphIndex;
-      if (!found)
-        if (TOutlineBase* outline = glyph->MainOutline()) {
-          bool at = false;
-          found = begin(*outline, at) && at;
-        }
-      if (found) {
-        unmarkAll();
-        return true;
+      if (glyph->GetGlyphIndex() == aGlyphIndex) {
+        result = true;
+        break;
       }
+      TOutlineBase* outline = glyph->MainOutline();
+      if (!outline || outline->PathsPending()) continue;
+      if (outline->fState.Contains(TOutlineState::osRecursiveCheck)) {
+        result = true;
+        break;
+      }
+      if (leaf(outline) || outline->fState.Contains(TOutlineState::osUsesFinished) ||
+          (aOwnMain && aCycleFree->Contains(outline)))
+        continue;
+      enter(outline);
     }
-    return false;
   } catch (...) {
-    unmarkAll();
+    release();
     throw;
   }
+  release();
+  return result;
+}
+
+TCycleFreeOutlines::~TCycleFreeOutlines() {
+  for (TOutlineBase* outline : fItems) outline->fState.Exclude(TOutlineState::osCycleFree);
+}
+
+bool TCycleFreeOutlines::Contains(const TOutlineBase* aOutline) const {
+  return aOutline->fState.Contains(TOutlineState::osCycleFree);
+}
+
+void TCycleFreeOutlines::Add(TOutlineBase* aOutline) {
+  if (aOutline->fState.Contains(TOutlineState::osCycleFree)) return;
+  aOutline->fState.Include(TOutlineState::osCycleFree);
+  fItems.push_back(aOutline);
 }
 
 TInterpolationIssues TOutlineBase::Compatible(TOutlineBase& aOther) {

@@ -32,7 +32,26 @@
 namespace vf {
 
 class TCanvas;
+class TOutlineBase;
 struct TOutlinePositionScaleTransformData;
+
+// The outlines a pass of UsesGlyph queries has found to reach no component
+// cycle. A pass that only takes components away (clearing outlines) keeps
+// every entry true, so later queries of the pass stop at them.
+// The outlines it holds carry a mark while it lives; every outline it holds
+// must outlive it.
+class TCycleFreeOutlines {
+public:
+  TCycleFreeOutlines() = default;
+  TCycleFreeOutlines(const TCycleFreeOutlines&) = delete;
+  TCycleFreeOutlines& operator=(const TCycleFreeOutlines&) = delete;
+  ~TCycleFreeOutlines();
+  bool Contains(const TOutlineBase* aOutline) const;
+  void Add(TOutlineBase* aOutline);
+
+private:
+  std::vector<TOutlineBase*> fItems;
+};
 
 // Where a pending outline's element list comes from: an immutable store the
 // outlines of a font read share (the charstrings of a CFF font), asked once
@@ -81,6 +100,26 @@ public:
   // the font change, once the outline or one of the outlines it reaches
   // through its components has changed.
   static void Forget(const TOutlineBase* aOutline);
+
+  struct TState;
+
+private:
+  std::unique_ptr<TState> fState;
+};
+
+// While one lives on a thread, the point and on-curve boxes of that thread's
+// composites are made from their members' boxes where that gives exactly
+// the decomposed outline's boxes (members moved by whole units, over
+// outlines of whole-unit points), each component outline's boxes kept for
+// the next composite that uses it; other composites decompose as before.
+// Nothing in the font may change while one lives; one made while another
+// lives adds to the outer one.
+class TComponentBoxMemo {
+public:
+  TComponentBoxMemo();
+  ~TComponentBoxMemo();
+  TComponentBoxMemo(const TComponentBoxMemo&) = delete;
+  TComponentBoxMemo& operator=(const TComponentBoxMemo&) = delete;
 
   struct TState;
 
@@ -151,6 +190,12 @@ public:
   virtual std::string ToPath(bool aSingleLine, const std::string& aFill);
   virtual TGlyphType GlyphType() const;
   virtual bool UsesGlyph(int32_t aGlyphIndex);
+  // UsesGlyph within a pass that shares aCycleFree. With aOwnMain (this is
+  // the main outline of the glyph at aGlyphIndex) an outline free of cycles
+  // cannot lead back to the glyph, and the walk does not enter it.
+  bool UsesGlyph(int32_t aGlyphIndex, TCycleFreeOutlines& aCycleFree, bool aOwnMain);
+  // TOutlineElements::UsesGlyph: the walk from a list's components.
+  static bool ListUsesGlyph(const TOutlineElements& aList, int32_t aGlyphIndex);
   virtual TInterpolationIssues Compatible(TOutlineBase& aOther);
   virtual TInterpolationIssuesExtended CompatibleEx(TOutlineBase& aOther);
   virtual TGlyphContainerStates HasChangingDependancy() const;
@@ -364,6 +409,9 @@ private:
   // Works out one half of the boxes now (both, for a pending outline that
   // keeps the boxes it was read with).
   void RecalcBoxHalf(TBoxHalf aHalf);
+  // The point and on-curve boxes from the members' boxes (TComponentBoxMemo);
+  // false where they would not be exactly the decomposed outline's.
+  bool PointBoxesFromMembers(TBoundingRects& aBoxes);
   TCoordinateList ProbeLine(bool aHorizontal, double aPos);
   void DecomposedContours(TOutlineContours& aContours, int32_t aMemberIndex);
   void CopyInstructionsFrom(const TOutlineBase& aSource);
@@ -372,6 +420,10 @@ private:
   void SaveSimpleGlyf(TStream& s, bool aHasOverlap, bool aIncludeHinting);
   void SaveCompositeGlyf(TStream& s, bool aWithHeader, bool aHasOverlap, bool aIncludeHinting);
   void WriteGlyfHeader(TStream& s, int16_t aNumberOfContours);
+  // The walk of UsesGlyph from aStart (marked on the way) or from aList's
+  // components (aStart null).
+  static bool WalkUsesGlyph(TOutlineBase* aStart, const TOutlineElements* aList, int32_t aGlyphIndex,
+                            TCycleFreeOutlines* aCycleFree, bool aOwnMain);
   // Runs aWalk with the walk guard set; answers aOnCycle when the guard was
   // already set (this outline is being walked further up).
   template <class F, class R>
@@ -404,6 +456,8 @@ private:
   bool fInkBoxesOutdated = false;       // the ink and reverse-slanted boxes
   TOutlineStates fState;
   bool fWalking = false;  // the guard of the walks through components
+
+  friend class TCycleFreeOutlines;
 };
 
 }  // namespace vf

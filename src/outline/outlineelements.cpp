@@ -819,15 +819,7 @@ TInterpolationIssuesExtended TOutlineElements::CompatibleEx(TOutlineElements& aE
 }
 
 bool TOutlineElements::UsesGlyph(int32_t aGlyphIndex) const {
-  for (const auto& e : fItems)
-    if (const TOutlineComponent* c = e->AsComponent()) {
-      TGlyphAccess* glyph = c->Component().fGlyph;
-      if (!glyph) continue;
-      if (glyph->GetGlyphIndex() == aGlyphIndex) return true;
-      if (TOutlineBase* outline = glyph->MainOutline())
-        if (outline->UsesGlyph(aGlyphIndex)) return true;
-    }
-  return false;
+  return TOutlineBase::ListUsesGlyph(*this, aGlyphIndex);
 }
 
 bool TOutlineElements::HasChangedDependancy() const {

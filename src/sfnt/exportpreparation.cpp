@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "font/charactercontainer.h"
@@ -626,6 +627,118 @@ void TOpenTypeExporter::DecomposeUsersOf(const std::vector<int>& aMarked, const 
     }
 }
 
+// --- the size of decomposed glyphs
+
+namespace {
+
+// The most points a decomposed glyph may have: a TrueType simple glyph holds
+// no more, and a CFF charstring of more would pass the 65,535 bytes a
+// charstring may take.
+constexpr int64_t kMaxDecomposedPoints = 65535;
+
+// The points an outline decomposes into, counted without decomposing it:
+// each component outline (at the layer the decomposition takes it from) is
+// counted once and its count kept, so glyphs whose composites share
+// components cost what their graph costs, not what their decomposition
+// does; the walk keeps its own stack, as chains may be thousands of links
+// deep. Counts stop at one past the limit. A component met again on its
+// own path adds nothing, as the decomposition adds nothing where a cycle
+// closes; a count that met one is not kept.
+class TDecomposedPoints {
+public:
+  int64_t Of(TOutlineBase& aOutline) {
+    if (!aOutline.HasComposites()) return aOutline.NumberOfPoints();
+    if (const auto it = fKept.find(&aOutline); it != fKept.end() && it->second >= 0) return it->second;
+    auto enter = [&](TOutlineBase* aEntered) {
+      fKept[aEntered] = kWalking;
+      fStack.push_back({aEntered, fCycles});
+    };
+    enter(&aOutline);
+    int64_t result = 0;
+    while (!fStack.empty()) {
+      TFrame& top = fStack.back();
+      const TOutlineElements& elements = top.Outline->Elements();
+      if (top.Next < elements.Count() && top.Total <= kMaxDecomposedPoints) {
+        const TOutlineElement* e = elements[top.Next++];
+        if (const TOutlinePath* path = e->AsPath()) {
+          top.Total += path->Contour().Count();
+          continue;
+        }
+        const TOutlineComponent* component = e->AsComponent();
+        TGlyphAccess* glyph = component ? component->Component().fGlyph : nullptr;
+        TOutlineBase* outline = glyph ? OutlineAt(*glyph, component->BaseLayer()) : nullptr;
+        if (!outline) continue;
+        if (!outline->HasComposites()) {
+          top.Total += outline->NumberOfPoints();
+        } else if (const auto it = fKept.find(outline); it == fKept.end()) {
+          enter(outline);
+        } else if (it->second == kWalking) {
+          ++fCycles;
+        } else {
+          top.Total += it->second;
+        }
+        continue;
+      }
+      const int64_t total = std::min(top.Total, kMaxDecomposedPoints + 1);
+      if (fCycles == top.Cycles)
+        fKept[top.Outline] = total;
+      else
+        fKept.erase(top.Outline);
+      fStack.pop_back();
+      if (fStack.empty())
+        result = total;
+      else
+        fStack.back().Total += total;
+    }
+    return result;
+  }
+
+private:
+  static constexpr int64_t kWalking = -1;
+  struct TFrame {
+    TOutlineBase* Outline;
+    int64_t Cycles;
+    int32_t Next = 0;
+    int64_t Total = 0;
+  };
+  struct TKeyHash {
+    size_t operator()(const std::pair<TGlyphAccess*, const TBaseLayer*>& aKey) const {
+      return std::hash<const void*>()(aKey.first) * 31 + std::hash<const void*>()(aKey.second);
+    }
+  };
+  // The component outline the decomposition takes, asked once per glyph and
+  // layer and kept (with a layer instance made for it) for the whole count.
+  TOutlineBase* OutlineAt(TGlyphAccess& aGlyph, const TBaseLayer* aLayer) {
+    std::shared_ptr<TOutlineBase>& outline = fOutlines[{&aGlyph, aLayer}];
+    if (!outline) outline = aGlyph.OutlineAtLayer(aLayer);
+    return outline.get();
+  }
+  std::unordered_map<std::pair<TGlyphAccess*, const TBaseLayer*>, std::shared_ptr<TOutlineBase>, TKeyHash> fOutlines;
+  std::unordered_map<const TOutlineBase*, int64_t> fKept;  // the counts, kWalking while walked
+  std::vector<TFrame> fStack;
+  int64_t fCycles = 0;
+};
+
+}  // namespace
+
+// Refuses, before anything is decomposed, a font with a layer whose
+// decomposition would pass kMaxDecomposedPoints, naming the first such
+// glyph in glyph order.
+void TOpenTypeExporter::CheckDecomposedSizes() {
+  TFontContainer& font = *fFontContainer;
+  TDecomposedPoints points;
+  for (int32_t i = 0; i < font.Count(); ++i) {
+    TGlyphContainer* glyph = font.Items(i);
+    TGlyphLayers& layers = glyph->Layers();
+    for (int32_t l = 0; l < layers.Count(); ++l) {
+      TOutlineBase& outline = layers[l].Outline();
+      if (outline.HasComposites() && points.Of(outline) > kMaxDecomposedPoints)
+        RaiseError("The glyph \"%s\" decomposes into more than %d points, more than an outline can hold.",
+                   {glyph->Name(), kMaxDecomposedPoints});
+    }
+  }
+}
+
 // --- preparation for save
 
 void TOpenTypeExporter::PrepareForSave() {
@@ -657,6 +770,9 @@ void TOpenTypeExporter::PrepareForSave() {
   if (font.GaspRanges().Count() > 0) ForceTable<TTableGasp>("gasp");
 
   CheckAbort();
+  // CFF outlines are decomposed: a glyph too large for that fails the export
+  // before anything is decomposed or named.
+  if (cff) CheckDecomposedSizes();
   if (fOptions.IncludeGlyphNames == TGlyphNameStyle::gnsRelease || cff) font.ForceValidPostScriptNames(cff);
   font.DecomposeHybrids();
   if (cff) {

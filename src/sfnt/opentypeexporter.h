@@ -249,6 +249,9 @@ private:
   void DecomposeUsersOf(const std::vector<int>& aMarked, const std::vector<int>& aTaken,
                         std::vector<uint8_t>& aDecomposed);
   bool IncludedGlyph(int aIndex) const;
+  // Fails the export, naming the glyph, when a layer would decompose into
+  // more points than an outline can hold.
+  void CheckDecomposedSizes();
   void PrepareForSave();
   void SetStyleBits();
   void GlyphPass();

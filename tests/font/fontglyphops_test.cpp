@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -188,6 +189,76 @@ TEST(FontGlyphOps, ATwoMasterChainStoredTopFirstBecomesCubicInEachMasterOnASmall
       ASSERT_EQ(std::tuple(b.Left, b.Right, b.Top, b.Bottom), std::tuple(moved + 0.0, moved + width + 0.0, 0.0, 100.0))
           << i << " " << width;
     }
+  }
+}
+
+// Connecting a font's components clears, glyph by glyph in glyph order,
+// every layer whose outline reaches a cycle of components (any cycle, not
+// only one through its own glyph) or a component of its own glyph; a
+// cleared main outline no longer closes the cycles of the glyphs after it.
+TEST(FontGlyphOps, ConnectingComponentsClearsTheLayersOnCyclesInGlyphOrder) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Glyphs;  // "name", "name=part+part", "name/bold=part"
+    const char* Kept;                 // the layers left with components
+  };
+  const TCase cases[] = {
+      {"two glyphs of each other: the first goes, which frees the second", {"x=y", "y=x"}, "y"},
+      {"a glyph of itself", {"s=s", "t=s"}, "t"},
+      {"a chain over a cycle goes with the cycle; a user after it stays",
+       {"z=x", "x=y", "y=x", "w=z"},
+       "y w"},
+      {"a cycle below a shared part, reached twice", {"a=b+c", "b=d", "c=d", "d=e", "e=d"}, "e"},
+      {"a part found free of cycles stays so for its later users",
+       {"p=q+q", "q=r", "r", "s=q+s", "u=q+p"},
+       "p q u"},
+      {"a master layer of a glyph its part uses", {"v=w", "w", "w/bold=v"}, "v"},
+      {"a master layer over a cycle", {"m", "m/bold=x", "x=y", "y=x"}, "y"},
+      {"a master layer over parts free of cycles", {"n=k", "k=j", "j", "j/bold=n", "k/bold=j"}, "n k k/bold"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFontContainer font;
+    font.Init(false, 8);
+    font.BeginUpdate();
+    TVariationAxis& axis = font.AddVariationAxis(-1, false);
+    axis.InitByTag(TTag("wght"));
+    TFontMaster& bold = font.FontMasters().AddMaster(TVarTuple{1});
+    std::map<std::string, TGlyphContainer*> byName;
+    for (const std::string& g : c.Glyphs) {
+      TGlyphContainer*& made = byName[g.substr(0, g.find_first_of("/="))];
+      if (!made) {
+        made = font.AddGlyph();
+        made->SetName(g.substr(0, g.find_first_of("/=")));
+      }
+    }
+    auto glyph = [&](const std::string& aName) { return byName.at(aName); };
+    for (const std::string& g : c.Glyphs) {
+      const size_t eq = g.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string head = g.substr(0, eq);
+      const size_t slash = head.find('/');
+      TGlyphContainer* owner = glyph(head.substr(0, slash));
+      TOutlineBase& outline = slash == std::string::npos ? owner->Layers().DefaultMaster()->Outline()
+                                                         : owner->Layers().ForceMaster(&bold, false).Outline();
+      for (size_t at = eq + 1; at <= g.size();) {
+        const size_t plus = std::min(g.find('+', at), g.size());
+        AddComponent(outline, *glyph(g.substr(at, plus - at)), kPlain);
+        at = plus + 1;
+      }
+    }
+    font.EndUpdate(false);
+    font.InitCompositeConnections();
+    std::string kept;
+    for (int32_t i = 0; i < font.Count(); ++i) {
+      TGlyphLayers& layers = font.Items(i)->Layers();
+      for (int32_t l = 0; l < layers.Count(); ++l) {
+        if (!layers[l].Outline().HasComposites()) continue;
+        if (!kept.empty()) kept += ' ';
+        kept += font.Items(i)->Name() + (&layers[l].Outline() == layers.MainOutline() ? "" : "/bold");
+      }
+    }
+    EXPECT_EQ(kept, c.Kept);
   }
 }
 
