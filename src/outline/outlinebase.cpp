@@ -1,6 +1,7 @@
 #include "outline/outlinebase.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -401,6 +402,16 @@ int32_t TOutlineBase::GetNumberOfComponentsElements() {
   return IsPending() ? fPendingComponents : Built()->OutlineComponents().Count();
 }
 
+namespace {
+
+// The counts of a decomposed outline double with each level of a composite
+// of two copies of the one below: past the largest int they stay there.
+int32_t SaturatedSum(int64_t aA, int64_t aB) {
+  return static_cast<int32_t>(std::min<int64_t>(aA + aB, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
 // The sum of aCount over the main outlines of the component glyphs.
 template <class F>
 int32_t TOutlineBase::SumOverMembers(F aCount) {
@@ -410,7 +421,7 @@ int32_t TOutlineBase::SumOverMembers(F aCount) {
     const TOutlineComponents& members = Built()->OutlineComponents();
     for (int32_t i = 0; i < members.Count(); ++i)
       if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
-        total += aCount(*outline);
+        total = SaturatedSum(total, aCount(*outline));
     return total;
   });
 }
@@ -418,14 +429,14 @@ int32_t TOutlineBase::SumOverMembers(F aCount) {
 int32_t TOutlineBase::GetNumberOfCompositeContours() {
   return SumOverMembers([](TOutlineBase& o) {
     return KeptFact(&o, nullptr, &TWalkFacts::CompositeContours,
-                    [&] { return o.GetNumberOfContours() + o.GetNumberOfCompositeContours(); });
+                    [&] { return SaturatedSum(o.GetNumberOfContours(), o.GetNumberOfCompositeContours()); });
   });
 }
 
 int32_t TOutlineBase::GetNumberOfCompositePoints() {
   return SumOverMembers([](TOutlineBase& o) {
     return KeptFact(&o, nullptr, &TWalkFacts::CompositePoints,
-                    [&] { return o.GetNumberOfPoints() + o.GetNumberOfCompositePoints(); });
+                    [&] { return SaturatedSum(o.GetNumberOfPoints(), o.GetNumberOfCompositePoints()); });
   });
 }
 

@@ -262,6 +262,33 @@ TEST(FontGlyphOps, ConnectingComponentsClearsTheLayersOnCyclesInGlyphOrder) {
   }
 }
 
+// A composite of two copies of the glyph below it, 32 times over a box,
+// decomposes into 2^32 boxes: its counts stop at the largest int rather
+// than wrap, and the levels below count exactly.
+TEST(FontGlyphOps, DecomposedCountsOfSharedComponentsStopAtTheLargestInt) {
+  constexpr int kDepth = 32;
+  TFontContainer font;
+  font.Init(false, 8);
+  font.BeginUpdate();
+  std::vector<TGlyphContainer*> levels;
+  for (int i = 0; i <= kDepth; ++i) levels.push_back(font.AddGlyph());
+  AddBox(levels[kDepth]->Layers().DefaultMaster()->Outline(), 0, 0, 100, 100);
+  for (int i = kDepth - 1; i >= 0; --i)
+    for (int copy = 0; copy < 2; ++copy)
+      AddComponent(levels[static_cast<size_t>(i)]->Layers().DefaultMaster()->Outline(), *levels[static_cast<size_t>(i) + 1],
+                   kPlain);
+  font.EndUpdate(false);
+  const auto counts = [&](int aLevel) {
+    TOutlineBase& outline = levels[static_cast<size_t>(aLevel)]->Layers().DefaultMaster()->Outline();
+    return std::pair(outline.NumberOfCompositePoints(), outline.NumberOfCompositeContours());
+  };
+  // Counted as the export counts them, each glyph's counts kept for its users.
+  const TComponentWalkMemo memo;
+  EXPECT_EQ(counts(4), std::pair(int32_t{1} << 30, int32_t{1} << 28));
+  EXPECT_EQ(counts(2), std::pair(INT32_MAX, int32_t{1} << 30));
+  EXPECT_EQ(counts(0), std::pair(INT32_MAX, INT32_MAX));
+}
+
 TEST(FontGlyphOps, MissingGlyphBoxFollowsEachMastersCapHeight) {
   TFontContainer font;
   font.Init(false, 8);
