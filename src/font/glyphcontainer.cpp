@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -163,21 +164,40 @@ bool MembersAsRead(const TGlyphContainer& aGlyph, std::vector<const TGlyphContai
   return std::all_of(members.begin(), members.end(), asRead);
 }
 
+// Depth first through the records' components, on a stack of its own. A
+// glyph looked through to its end without an answer is not looked through
+// again: from another way down it would answer the same, and composites
+// that share their components would otherwise be walked once for every
+// path, exponentially often.
 bool AnyPendingMemberOf(const TGlyphContainer& aGlyph, const std::function<bool(TGlyphContainer&)>& aAsk,
-                        bool aCycleAnswer, std::vector<const TGlyphContainer*>& aPath) {
-  for (TGlyphAccess* member : aGlyph.PendingComponentGlyphs()) {
+                        bool aCycleAnswer) {
+  struct TFrame {
+    const TGlyphContainer* Glyph;
+    std::span<TGlyphAccess* const> Members;
+    size_t Next = 0;
+  };
+  std::vector<TFrame> stack{{&aGlyph, aGlyph.PendingComponentGlyphs()}};
+  std::unordered_set<const TGlyphContainer*> onPath{&aGlyph}, finished;
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.Next == top.Members.size()) {
+      onPath.erase(top.Glyph);
+      finished.insert(top.Glyph);
+      stack.pop_back();
+      continue;
+    }
+    TGlyphAccess* member = top.Members[top.Next++];
     if (!member) continue;
     auto& glyph = static_cast<TGlyphContainer&>(*member);
     if (aAsk(glyph)) return true;
     if (glyph.PendingComponentGlyphs().empty()) continue;
-    if (std::find(aPath.begin(), aPath.end(), &glyph) != aPath.end()) {
+    if (onPath.contains(&glyph)) {
       if (aCycleAnswer) return true;
       continue;
     }
-    aPath.push_back(&glyph);
-    const bool found = AnyPendingMemberOf(glyph, aAsk, aCycleAnswer, aPath);
-    aPath.pop_back();
-    if (found) return true;
+    if (finished.contains(&glyph)) continue;
+    onPath.insert(&glyph);
+    stack.push_back({&glyph, glyph.PendingComponentGlyphs()});
   }
   return false;
 }
@@ -185,8 +205,7 @@ bool AnyPendingMemberOf(const TGlyphContainer& aGlyph, const std::function<bool(
 }  // namespace
 
 bool TGlyphContainer::AnyPendingMember(const std::function<bool(TGlyphContainer&)>& aAsk, bool aCycleAnswer) const {
-  std::vector<const TGlyphContainer*> path{this};
-  return AnyPendingMemberOf(*this, aAsk, aCycleAnswer, path);
+  return AnyPendingMemberOf(*this, aAsk, aCycleAnswer);
 }
 
 bool TGlyphContainer::ComponentsUseGlyph(int32_t aGlyphIndex) {

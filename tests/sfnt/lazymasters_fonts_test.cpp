@@ -23,6 +23,7 @@
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
 #include "pendingoutlines.h"
+#include "support/fixtures.h"
 #include "support/peers.h"
 
 namespace vf::test {
@@ -250,6 +251,33 @@ TEST(LazyMasterExport, AGivenUpFontLetsItsRecordsGo) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, LazyMasters, testing::ValuesIn(kLazyFonts),
                          [](const auto& aInfo) { return FontParamName(aInfo.param.Path); });
+
+// A composite of two copies of the glyph below it, 30 times over a triangle
+// (lattice_font.py), stays pending at open; asked about its members it asks
+// each component once, not once for each of the 2^30 paths down to the base.
+TEST(LazyMasterLattice, APendingCompositeAsksEachComponentOnce) {
+  constexpr int kDepth = 30;
+  const TScratch scratch("lazy_lattice");
+  const std::string path = scratch.fPath + "/lattice.ttf";
+  const TProcessResult made =
+      RunProcess({DebianPython(), FixturePath("lattice_font.py"), std::to_string(kDepth), path});
+  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  TFontContainer font;
+  Import(font, path, 0, true);
+  TGlyphContainer* top = nullptr;
+  ASSERT_TRUE(font.GlyphByName("l0", top));
+  ASSERT_TRUE(top->MasterPending());
+  int64_t asked = 0;
+  EXPECT_FALSE(top->AnyPendingMember(
+      [&](TGlyphContainer&) {
+        ++asked;
+        return false;
+      },
+      false));
+  EXPECT_EQ(asked, 2 * kDepth);
+  // The cycle test of a component added to another glyph asks the same way.
+  EXPECT_FALSE(top->ComponentsUseGlyph(0));
+}
 
 }  // namespace
 }  // namespace vf::test
