@@ -499,6 +499,14 @@ bool TWOFFExporter::BuildTransformedGlyf() {
 void TWOFFExporter::BuildWoff2() {
   CheckHead();
   TTrueTypeTableInfoList& tables = fFontLight.Tables();
+  // WOFF2 names each table once: the glyf transform and head's copy below
+  // stand for the first table of a tag, and a decoder refuses a second.
+  std::vector<uint32_t> tags;
+  tags.reserve(static_cast<size_t>(tables.Count()));
+  for (int i = 0; i < tables.Count(); ++i) tags.push_back(tables[i].TableTag().ToCardinal());
+  std::sort(tags.begin(), tags.end());
+  if (const auto twice = std::adjacent_find(tags.begin(), tags.end()); twice != tags.end())
+    RaiseError("The font has more than one \"%s\" table.", {TTag::FromCardinal(*twice).ToString()});
   tables.SortByWOFF2Order();
   fWOFFStream.Clear();
   fGlyfTransformed = false;

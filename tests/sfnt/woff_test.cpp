@@ -293,6 +293,26 @@ TEST_F(SmallWebFont, Woff2DropsTheSignatureAndMarksHead) {
   EXPECT_EQ(StreamBytes(back1.Tables().GetTableByTag(TTag("head"))->fStream), head);
 }
 
+// A table directory that names a tag twice (a second, shorter head; a
+// second glyf) is refused by name: WOFF2 holds each tag once, and the
+// writer read the first head's 54 bytes from the second.
+TEST_F(SmallWebFont, Woff2RefusesATagNamedTwice) {
+  for (const char* tag : {"head", "glyf"}) {
+    TSimpleTrueTypeFont font;
+    font.LoadFromFile(fFont);
+    TTrueTypeTableInfo& second = font.Tables().Add();
+    second.Entry.Tag = TTag(tag).ToCardinal();
+    for (int k = 0; k < 30; ++k) WriteByte(second.fStream, 0);
+    font.SetHeaderFields(0x00010000, static_cast<uint16_t>(font.Tables().Count()));
+    font.SaveToFile(Path("twice.ttf"));
+    TWOFFExporter exporter;
+    exporter.LoadTTFFromFile(Path("twice.ttf"));
+    TMemoryStream woff2;
+    EXPECT_EQ(test::ExceptionMessage([&] { exporter.SaveWOFFToStreamWoff2(woff2); }),
+              std::string("The font has more than one \"") + tag + "\" table.");
+  }
+}
+
 // The data block fed to brotli in pieces where they lie (cut across
 // brotli's input blocks of 2^16 and 2^17 bytes, one piece empty) is the
 // stream of the same bytes in one buffer, and decodes to them.
