@@ -1,8 +1,9 @@
 #include "font/glyphcontainer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -137,75 +138,196 @@ bool LayersReportChange(const TGlyphLayers& aLayers) {
   return false;
 }
 
+}  // namespace
+
+// The walks over the glyphs components reach (a named namespace, as
+// TPendingMemberWalk holds one).
+namespace member_walks {
+
+// The glyphs a walk looks through and their members: a pending glyph's
+// are its record's, and only a pending composite is looked through.
+struct TPendingMembers {
+  static bool LooksThrough(const TGlyphContainer& aGlyph) { return !aGlyph.PendingComponentGlyphs().empty(); }
+  static std::span<TGlyphAccess* const> Members(const TGlyphContainer& aGlyph, std::vector<TGlyphAccess*>&) {
+    return aGlyph.PendingComponentGlyphs();
+  }
+};
+
+// As above, and a made glyph is looked through to the glyphs of its
+// layers' components.
+struct TReadMembers {
+  static bool LooksThrough(const TGlyphContainer& aGlyph) {
+    return !(aGlyph.MasterPending() && aGlyph.PendingComponentGlyphs().empty());
+  }
+  static std::span<TGlyphAccess* const> Members(const TGlyphContainer& aGlyph, std::vector<TGlyphAccess*>& aOwn) {
+    if (aGlyph.MasterPending()) return aGlyph.PendingComponentGlyphs();
+    aGlyph.ComponentStateGlyphs(aOwn);
+    return aOwn;
+  }
+};
+
+std::atomic<int64_t> gLookedThrough{0};
+
+// Depth first through the glyphs the members of a glyph reach (TMembers
+// says which), on a stack of its own: whether aAsk answers true for one of
+// them. Each glyph met is asked; one that TMembers looks through is looked
+// through once a walk: a glyph looked through to its end without an answer
+// answers the same from any other way down, and composites that share
+// their components would otherwise be walked once for every path,
+// exponentially often. A glyph met again on the walk's own way down
+// answers aCycleAnswer.
+//
+// Kept across walks (until a walk meets such a glyph, from when on nothing
+// is kept): a glyph a walk looked through to its end without an answer
+// answers no for every later walk, as everything it reaches was asked and
+// answered no; a glyph on the way down to a yes answer answers yes for
+// later walks until a master is made (making one changes what glyphs are
+// looked through, and the answers aAsk gives).
+template <class TMembers>
+class TMemberWalk {
+public:
+  // aAsk is kept by reference.
+  TMemberWalk(const std::function<bool(TGlyphContainer&)>& aAsk, bool aCycleAnswer)
+      : fAsk(aAsk), fCycleAnswer(aCycleAnswer) {}
+
+  bool Any(const TGlyphContainer& aRoot) {
+    // A glyph with no members to look through answers no, as it asks none.
+    if (!TMembers::LooksThrough(aRoot)) return false;
+    ++fWalk;
+    fEntered.clear();
+    const int64_t madeAt = TPendingMasters::MadeCount();
+    if (fKeeps) {
+      if (const auto it = fStates.find(&aRoot); it != fStates.end()) {
+        if (it->second.State == TState::No) return false;
+        if (it->second.State == TState::Yes && it->second.Stamp == madeAt) return true;
+      }
+    }
+    bool found = false, cycle = false;
+    Enter(aRoot, fStates[&aRoot]);
+    while (!fStack.empty()) {
+      TFrame& top = fStack.back();
+      if (top.Next == top.Members.size()) {
+        top.Entry->State = TState::Finished;
+        fStack.pop_back();
+        continue;
+      }
+      TGlyphAccess* member = top.Members[top.Next++];
+      if (!member) continue;
+      auto& glyph = static_cast<TGlyphContainer&>(*member);
+      if (fAsk(glyph)) {
+        found = true;
+        break;
+      }
+      if (!TMembers::LooksThrough(glyph)) continue;
+      TEntry& entry = fStates[&glyph];
+      const TState state = Known(entry, madeAt);
+      if (state == TState::OnPath) {
+        cycle = true;
+        if (fCycleAnswer) {
+          found = true;
+          break;
+        }
+        continue;
+      }
+      if (state == TState::Finished || state == TState::No) continue;
+      if (state == TState::Yes) {
+        found = true;
+        break;
+      }
+      Enter(glyph, entry);
+    }
+    gLookedThrough.fetch_add(static_cast<int64_t>(fEntered.size()), std::memory_order_relaxed);
+    if (cycle || TPendingMasters::MadeCount() != madeAt) {
+      if (fKeeps) fStates.clear();
+      fKeeps = false;
+    } else if (fKeeps) {
+      for (TEntry* entry : fEntered) *entry = entry->State == TState::Finished ? TEntry{TState::No, 0}
+                                                                             : TEntry{TState::Yes, madeAt};
+    }
+    fStack.clear();
+    return found;
+  }
+
+private:
+  enum class TState : uint8_t { Unknown, OnPath, Finished, No, Yes };
+  // OnPath and Finished hold for walk Stamp only; Yes while Stamp masters
+  // were made.
+  struct TEntry {
+    TState State = TState::Unknown;
+    int64_t Stamp = 0;
+  };
+  struct TFrame {
+    TEntry* Entry;
+    std::span<TGlyphAccess* const> Members;
+    size_t Next = 0;
+    std::vector<TGlyphAccess*> Own;
+  };
+
+  TState Known(const TEntry& aEntry, int64_t aMadeAt) const {
+    switch (aEntry.State) {
+      case TState::OnPath: case TState::Finished:
+        return aEntry.Stamp == fWalk ? aEntry.State : TState::Unknown;
+      case TState::Yes:
+        return aEntry.Stamp == aMadeAt ? TState::Yes : TState::Unknown;
+      default:
+        return aEntry.State;
+    }
+  }
+
+  void Enter(const TGlyphContainer& aGlyph, TEntry& aEntry) {
+    aEntry = {TState::OnPath, fWalk};
+    fEntered.push_back(&aEntry);
+    TFrame& frame = fStack.emplace_back(TFrame{&aEntry, {}, 0, {}});
+    frame.Members = TMembers::Members(aGlyph, frame.Own);
+  }
+
+  const std::function<bool(TGlyphContainer&)>& fAsk;
+  bool fCycleAnswer;
+  bool fKeeps = true;
+  int64_t fWalk = 0;
+  // The entries stay where they are as the map grows.
+  std::unordered_map<const TGlyphContainer*, TEntry> fStates;
+  std::vector<TFrame> fStack;
+  std::vector<TEntry*> fEntered;  // this walk's
+};
+
+}  // namespace member_walks
+
+namespace {
+
+using member_walks::TMemberWalk;
+
 // Whether every glyph the components of aGlyph reach is as read: each one
 // named is asked, and looked through to the glyphs of its own components
 // (of its record while pending, else of its layers). A glyph met again on
 // the way answers false.
-bool MembersAsRead(const TGlyphContainer& aGlyph, std::vector<const TGlyphContainer*>& aPath) {
-  const auto asRead = [&aPath](TGlyphAccess* aMember) {
-    if (!aMember) return true;
-    const auto& glyph = static_cast<const TGlyphContainer&>(*aMember);
-    if (!glyph.MasterAsRead()) return false;
-    // Pending of paths alone: nothing to look through.
-    if (glyph.MasterPending() && glyph.PendingComponentGlyphs().empty()) return true;
-    if (std::find(aPath.begin(), aPath.end(), &glyph) != aPath.end()) return false;
-    aPath.push_back(&glyph);
-    const bool result = MembersAsRead(glyph, aPath);
-    aPath.pop_back();
-    return result;
+bool MembersAsRead(const TGlyphContainer& aGlyph) {
+  const std::function<bool(TGlyphContainer&)> changed = [](TGlyphContainer& aMember) {
+    return !aMember.MasterAsRead();
   };
-  // A pending glyph's are the record's; a made one's those of its layers.
-  if (aGlyph.MasterPending()) {
-    const std::span<TGlyphAccess* const> members = aGlyph.PendingComponentGlyphs();
-    return std::all_of(members.begin(), members.end(), asRead);
-  }
-  std::vector<TGlyphAccess*> members;
-  aGlyph.ComponentStateGlyphs(members);
-  return std::all_of(members.begin(), members.end(), asRead);
-}
-
-// Depth first through the records' components, on a stack of its own. A
-// glyph looked through to its end without an answer is not looked through
-// again: from another way down it would answer the same, and composites
-// that share their components would otherwise be walked once for every
-// path, exponentially often.
-bool AnyPendingMemberOf(const TGlyphContainer& aGlyph, const std::function<bool(TGlyphContainer&)>& aAsk,
-                        bool aCycleAnswer) {
-  struct TFrame {
-    const TGlyphContainer* Glyph;
-    std::span<TGlyphAccess* const> Members;
-    size_t Next = 0;
-  };
-  std::vector<TFrame> stack{{&aGlyph, aGlyph.PendingComponentGlyphs()}};
-  std::unordered_set<const TGlyphContainer*> onPath{&aGlyph}, finished;
-  while (!stack.empty()) {
-    TFrame& top = stack.back();
-    if (top.Next == top.Members.size()) {
-      onPath.erase(top.Glyph);
-      finished.insert(top.Glyph);
-      stack.pop_back();
-      continue;
-    }
-    TGlyphAccess* member = top.Members[top.Next++];
-    if (!member) continue;
-    auto& glyph = static_cast<TGlyphContainer&>(*member);
-    if (aAsk(glyph)) return true;
-    if (glyph.PendingComponentGlyphs().empty()) continue;
-    if (onPath.contains(&glyph)) {
-      if (aCycleAnswer) return true;
-      continue;
-    }
-    if (finished.contains(&glyph)) continue;
-    onPath.insert(&glyph);
-    stack.push_back({&glyph, glyph.PendingComponentGlyphs()});
-  }
-  return false;
+  return !TMemberWalk<member_walks::TReadMembers>(changed, true).Any(aGlyph);
 }
 
 }  // namespace
 
+struct TPendingMemberWalk::TState {
+  TState(std::function<bool(TGlyphContainer&)> aAsk, bool aCycleAnswer)
+      : Ask(std::move(aAsk)), Walk(Ask, aCycleAnswer) {}
+  std::function<bool(TGlyphContainer&)> Ask;
+  member_walks::TMemberWalk<member_walks::TPendingMembers> Walk;
+};
+
+TPendingMemberWalk::TPendingMemberWalk(std::function<bool(TGlyphContainer&)> aAsk, bool aCycleAnswer)
+    : fState(std::make_unique<TState>(std::move(aAsk), aCycleAnswer)) {}
+
+TPendingMemberWalk::~TPendingMemberWalk() = default;
+
+bool TPendingMemberWalk::Any(const TGlyphContainer& aGlyph) { return fState->Walk.Any(aGlyph); }
+
+int64_t TPendingMemberWalk::LookedThroughCount() { return member_walks::gLookedThrough.load(std::memory_order_relaxed); }
+
 bool TGlyphContainer::AnyPendingMember(const std::function<bool(TGlyphContainer&)>& aAsk, bool aCycleAnswer) const {
-  return AnyPendingMemberOf(*this, aAsk, aCycleAnswer);
+  return TMemberWalk<member_walks::TPendingMembers>(aAsk, aCycleAnswer).Any(*this);
 }
 
 bool TGlyphContainer::ComponentsUseGlyph(int32_t aGlyphIndex) {
@@ -777,10 +899,7 @@ bool TGlyphContainer::FollowsItsReadComponent() const {
         i == static_cast<size_t>(TExpressionDestination::edLSB) || i == static_cast<size_t>(TExpressionDestination::edAW);
     if (fExpressions[i] != (base ? "base()" : "")) return false;
   }
-  std::vector<const TGlyphContainer*> path;
-  path.reserve(8);
-  path.push_back(this);
-  return MembersAsRead(*this, path);
+  return MembersAsRead(*this);
 }
 
 bool TGlyphContainer::MasterAsRead() const {
