@@ -177,8 +177,8 @@ std::atomic<int64_t> gLookedThrough{0};
 // exponentially often. A glyph met again on the walk's own way down
 // answers aCycleAnswer.
 //
-// Kept across walks (until a walk meets such a glyph, from when on nothing
-// is kept): a glyph a walk looked through to its end without an answer
+// Kept across walks (when asked to, until a walk meets such a glyph, from
+// when on nothing is kept): a glyph a walk looked through to its end without an answer
 // answers no for every later walk, as everything it reaches was asked and
 // answered no; a glyph on the way down to a yes answer answers yes for
 // later walks until a master is made (making one changes what glyphs are
@@ -186,28 +186,38 @@ std::atomic<int64_t> gLookedThrough{0};
 template <class TMembers>
 class TMemberWalk {
 public:
-  // aAsk is kept by reference.
-  TMemberWalk(const std::function<bool(TGlyphContainer&)>& aAsk, bool aCycleAnswer)
-      : fAsk(aAsk), fCycleAnswer(aCycleAnswer) {}
+  // aAsk is kept by reference. Unless aKeeps, nothing is kept across walks
+  // (each walk starts afresh).
+  TMemberWalk(const std::function<bool(TGlyphContainer&)>& aAsk, bool aCycleAnswer, bool aKeeps)
+      : fAsk(aAsk), fCycleAnswer(aCycleAnswer), fKeeps(aKeeps) {}
+
+  // Whether a walk is under way (one of its asks asking again).
+  bool Busy() const { return fBusy; }
 
   bool Any(const TGlyphContainer& aRoot) {
     // A glyph with no members to look through answers no, as it asks none.
     if (!TMembers::LooksThrough(aRoot)) return false;
+    fBusy = true;
     ++fWalk;
     fEntered.clear();
+    if (!fKeeps) {
+      fSlots.clear();
+      if (!fIndex.empty()) fIndex.clear();
+    }
     const int64_t madeAt = TPendingMasters::MadeCount();
-    if (fKeeps) {
-      if (const auto it = fStates.find(&aRoot); it != fStates.end()) {
-        if (it->second.State == TState::No) return false;
-        if (it->second.State == TState::Yes && it->second.Stamp == madeAt) return true;
-      }
+    size_t root = Find(aRoot);
+    if (root == kNone) {
+      root = Add(aRoot);
+    } else if (const TState state = Known(fSlots[root], madeAt); state == TState::No || state == TState::Yes) {
+      fBusy = false;
+      return state == TState::Yes;
     }
     bool found = false, cycle = false;
-    Enter(aRoot, fStates[&aRoot]);
+    Enter(aRoot, root);
     while (!fStack.empty()) {
       TFrame& top = fStack.back();
       if (top.Next == top.Members.size()) {
-        top.Entry->State = TState::Finished;
+        fSlots[top.Slot].State = TState::Finished;
         fStack.pop_back();
         continue;
       }
@@ -219,8 +229,8 @@ public:
         break;
       }
       if (!TMembers::LooksThrough(glyph)) continue;
-      TEntry& entry = fStates[&glyph];
-      const TState state = Known(entry, madeAt);
+      size_t slot = Find(glyph);
+      const TState state = slot == kNone ? TState::Unknown : Known(fSlots[slot], madeAt);
       if (state == TState::OnPath) {
         cycle = true;
         if (fCycleAnswer) {
@@ -234,17 +244,23 @@ public:
         found = true;
         break;
       }
-      Enter(glyph, entry);
+      if (slot == kNone) slot = Add(glyph);
+      Enter(glyph, slot);
     }
-    gLookedThrough.fetch_add(static_cast<int64_t>(fEntered.size()), std::memory_order_relaxed);
-    if (cycle || TPendingMasters::MadeCount() != madeAt) {
-      if (fKeeps) fStates.clear();
-      fKeeps = false;
-    } else if (fKeeps) {
-      for (TEntry* entry : fEntered) *entry = entry->State == TState::Finished ? TEntry{TState::No, 0}
-                                                                             : TEntry{TState::Yes, madeAt};
-    }
+    gLookedThrough.fetch_add(fLookedThrough, std::memory_order_relaxed);
+    fLookedThrough = 0;
     fStack.clear();
+    fBusy = false;
+    if (!fKeeps) return found;
+    if (cycle || TPendingMasters::MadeCount() != madeAt) {
+      fKeeps = false;
+      fSlots.clear();
+      fIndex.clear();
+    } else {
+      for (const size_t slot : fEntered)
+        fSlots[slot] = fSlots[slot].State == TState::Finished ? TSlot{fSlots[slot].Glyph, TState::No, 0}
+                                                              : TSlot{fSlots[slot].Glyph, TState::Yes, madeAt};
+    }
     return found;
   }
 
@@ -252,43 +268,71 @@ private:
   enum class TState : uint8_t { Unknown, OnPath, Finished, No, Yes };
   // OnPath and Finished hold for walk Stamp only; Yes while Stamp masters
   // were made.
-  struct TEntry {
+  struct TSlot {
+    const TGlyphContainer* Glyph;
     TState State = TState::Unknown;
     int64_t Stamp = 0;
   };
   struct TFrame {
-    TEntry* Entry;
+    size_t Slot;
     std::span<TGlyphAccess* const> Members;
     size_t Next = 0;
     std::vector<TGlyphAccess*> Own;
   };
+  static constexpr size_t kNone = SIZE_MAX;
+  // Up to this many glyphs are found by looking along the slots; past it
+  // through an index.
+  static constexpr size_t kLinear = 16;
 
-  TState Known(const TEntry& aEntry, int64_t aMadeAt) const {
-    switch (aEntry.State) {
+  TState Known(const TSlot& aSlot, int64_t aMadeAt) const {
+    switch (aSlot.State) {
       case TState::OnPath: case TState::Finished:
-        return aEntry.Stamp == fWalk ? aEntry.State : TState::Unknown;
+        return aSlot.Stamp == fWalk ? aSlot.State : TState::Unknown;
       case TState::Yes:
-        return aEntry.Stamp == aMadeAt ? TState::Yes : TState::Unknown;
+        return aSlot.Stamp == aMadeAt ? TState::Yes : TState::Unknown;
       default:
-        return aEntry.State;
+        return aSlot.State;
     }
   }
 
-  void Enter(const TGlyphContainer& aGlyph, TEntry& aEntry) {
-    aEntry = {TState::OnPath, fWalk};
-    fEntered.push_back(&aEntry);
-    TFrame& frame = fStack.emplace_back(TFrame{&aEntry, {}, 0, {}});
+  size_t Find(const TGlyphContainer& aGlyph) const {
+    if (fSlots.size() <= kLinear) {
+      for (size_t i = 0; i < fSlots.size(); ++i)
+        if (fSlots[i].Glyph == &aGlyph) return i;
+      return kNone;
+    }
+    const auto it = fIndex.find(&aGlyph);
+    return it == fIndex.end() ? kNone : it->second;
+  }
+
+  size_t Add(const TGlyphContainer& aGlyph) {
+    fSlots.push_back({&aGlyph});
+    if (fSlots.size() == kLinear + 1)
+      for (size_t i = 0; i < fSlots.size(); ++i) fIndex.emplace(fSlots[i].Glyph, i);
+    else if (fSlots.size() > kLinear + 1)
+      fIndex.emplace(&aGlyph, fSlots.size() - 1);
+    return fSlots.size() - 1;
+  }
+
+  void Enter(const TGlyphContainer& aGlyph, size_t aSlot) {
+    fSlots[aSlot].State = TState::OnPath;
+    fSlots[aSlot].Stamp = fWalk;
+    ++fLookedThrough;
+    if (fKeeps) fEntered.push_back(aSlot);
+    TFrame& frame = fStack.emplace_back(TFrame{aSlot, {}, 0, {}});
     frame.Members = TMembers::Members(aGlyph, frame.Own);
   }
 
   const std::function<bool(TGlyphContainer&)>& fAsk;
   bool fCycleAnswer;
-  bool fKeeps = true;
+  bool fKeeps;
+  bool fBusy = false;
   int64_t fWalk = 0;
-  // The entries stay where they are as the map grows.
-  std::unordered_map<const TGlyphContainer*, TEntry> fStates;
+  int64_t fLookedThrough = 0;  // this walk's
+  std::vector<TSlot> fSlots;
+  std::unordered_map<const TGlyphContainer*, size_t> fIndex;
   std::vector<TFrame> fStack;
-  std::vector<TEntry*> fEntered;  // this walk's
+  std::vector<size_t> fEntered;  // this walk's, while kept
 };
 
 }  // namespace member_walks
@@ -301,18 +345,24 @@ using member_walks::TMemberWalk;
 // named is asked, and looked through to the glyphs of its own components
 // (of its record while pending, else of its layers). A glyph met again on
 // the way answers false.
+// Asked of every pending composite that takes its metrics from its first
+// component whenever linked metrics are brought up to date: each thread
+// keeps one walk, so that its lists are not made anew for every ask.
 bool MembersAsRead(const TGlyphContainer& aGlyph) {
-  const std::function<bool(TGlyphContainer&)> changed = [](TGlyphContainer& aMember) {
+  static const std::function<bool(TGlyphContainer&)> changed = [](TGlyphContainer& aMember) {
     return !aMember.MasterAsRead();
   };
-  return !TMemberWalk<member_walks::TReadMembers>(changed, true).Any(aGlyph);
+  using TWalk = TMemberWalk<member_walks::TReadMembers>;
+  thread_local TWalk walk(changed, true, false);
+  if (walk.Busy()) return !TWalk(changed, true, false).Any(aGlyph);
+  return !walk.Any(aGlyph);
 }
 
 }  // namespace
 
 struct TPendingMemberWalk::TState {
   TState(std::function<bool(TGlyphContainer&)> aAsk, bool aCycleAnswer)
-      : Ask(std::move(aAsk)), Walk(Ask, aCycleAnswer) {}
+      : Ask(std::move(aAsk)), Walk(Ask, aCycleAnswer, true) {}
   std::function<bool(TGlyphContainer&)> Ask;
   member_walks::TMemberWalk<member_walks::TPendingMembers> Walk;
 };
@@ -327,7 +377,7 @@ bool TPendingMemberWalk::Any(const TGlyphContainer& aGlyph) { return fState->Wal
 int64_t TPendingMemberWalk::LookedThroughCount() { return member_walks::gLookedThrough.load(std::memory_order_relaxed); }
 
 bool TGlyphContainer::AnyPendingMember(const std::function<bool(TGlyphContainer&)>& aAsk, bool aCycleAnswer) const {
-  return TMemberWalk<member_walks::TPendingMembers>(aAsk, aCycleAnswer).Any(*this);
+  return TMemberWalk<member_walks::TPendingMembers>(aAsk, aCycleAnswer, false).Any(*this);
 }
 
 bool TGlyphContainer::ComponentsUseGlyph(int32_t aGlyphIndex) {

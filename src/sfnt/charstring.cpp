@@ -538,10 +538,9 @@ void TCFFCharString::SaveToBytes(std::vector<uint8_t>& aBytes) {
   fBytes.clear();
 }
 
-void TCFFCharStrings::CheckCharStringSize(const ICFFGlyphSource& aSource, int32_t aIndex, int64_t aSize) const {
-  if (aSize > kType2MaxCharStringBytes)
-    RaiseError("The glyph \"%s\" needs a charstring of %d bytes, more than the %d a charstring can hold.",
-               {aSource.GlyphName(aIndex), aSize, kType2MaxCharStringBytes});
+void TCFFCharStrings::RaiseCharStringSize(const ICFFGlyphSource& aSource, int32_t aIndex, int64_t aSize) const {
+  RaiseError("The glyph \"%s\" needs a charstring of %d bytes, more than the %d a charstring can hold.",
+             {aSource.GlyphName(aIndex), aSize, kType2MaxCharStringBytes});
 }
 
 void TCFFCharStrings::SaveToStream(TStream& aStream) {
@@ -561,7 +560,8 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
           const TOutlineElements* outline = source->GlyphOutline(index, keep);
           TCFFCharString writer(fParent, outline, source->AdvanceWidth(index), fEntry);
           writer.SaveToBytes(bytes[g]);
-          CheckCharStringSize(*source, index, static_cast<int64_t>(bytes[g].size()));
+          if (static_cast<int64_t>(bytes[g].size()) > kType2MaxCharStringBytes)
+            RaiseCharStringSize(*source, index, static_cast<int64_t>(bytes[g].size()));
         } catch (...) {
           errors[g] = std::current_exception();
         }
@@ -584,7 +584,7 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
         TCFFCharString writer(fParent, source->GlyphOutline(g), source->AdvanceWidth(g), fEntry);
         TMemoryStream& item = AddItem();
         writer.SaveToStream(item);
-        CheckCharStringSize(*source, g, item.Size());
+        if (item.Size() > kType2MaxCharStringBytes) RaiseCharStringSize(*source, g, item.Size());
       }
     }
   }

@@ -142,8 +142,9 @@ protected:
   int64_t MinimumItemSize() const override { return 1; }
 
 private:
-  // Raises when glyph aIndex's charstring of aSize bytes is too long.
-  void CheckCharStringSize(const ICFFGlyphSource& aSource, int32_t aIndex, int64_t aSize) const;
+  // Raises the error of glyph aIndex, whose charstring of aSize bytes is
+  // too long.
+  [[noreturn]] void RaiseCharStringSize(const ICFFGlyphSource& aSource, int32_t aIndex, int64_t aSize) const;
   void InterpretCharString(TCFFBytes aBytes, const TCFFSubroutines* aLocal, TType2OperandStack& aStack);
   void CallSubroutine(const TCFFSubroutines& aSubrs, bool aGlobal, TType2OperandStack& aStack,
                       const TCFFSubroutines* aLocal);
