@@ -1,8 +1,9 @@
 #include "font/glyphcontainer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -137,75 +138,246 @@ bool LayersReportChange(const TGlyphLayers& aLayers) {
   return false;
 }
 
+}  // namespace
+
+// The walks over the glyphs components reach (a named namespace, as
+// TPendingMemberWalk holds one).
+namespace member_walks {
+
+// The glyphs a walk looks through and their members: a pending glyph's
+// are its record's, and only a pending composite is looked through.
+struct TPendingMembers {
+  static bool LooksThrough(const TGlyphContainer& aGlyph) { return !aGlyph.PendingComponentGlyphs().empty(); }
+  static std::span<TGlyphAccess* const> Members(const TGlyphContainer& aGlyph, std::vector<TGlyphAccess*>&) {
+    return aGlyph.PendingComponentGlyphs();
+  }
+};
+
+// As above, and a made glyph is looked through to the glyphs of its
+// layers' components.
+struct TReadMembers {
+  static bool LooksThrough(const TGlyphContainer& aGlyph) {
+    return !(aGlyph.MasterPending() && aGlyph.PendingComponentGlyphs().empty());
+  }
+  static std::span<TGlyphAccess* const> Members(const TGlyphContainer& aGlyph, std::vector<TGlyphAccess*>& aOwn) {
+    if (aGlyph.MasterPending()) return aGlyph.PendingComponentGlyphs();
+    aGlyph.ComponentStateGlyphs(aOwn);
+    return aOwn;
+  }
+};
+
+std::atomic<int64_t> gLookedThrough{0};
+
+// Depth first through the glyphs the members of a glyph reach (TMembers
+// says which), on a stack of its own: whether aAsk answers true for one of
+// them. Each glyph met is asked; one that TMembers looks through is looked
+// through once a walk: a glyph looked through to its end without an answer
+// answers the same from any other way down, and composites that share
+// their components would otherwise be walked once for every path,
+// exponentially often. A glyph met again on the walk's own way down
+// answers aCycleAnswer.
+//
+// Kept across walks (when asked to, until a walk meets such a glyph, from
+// when on nothing is kept): a glyph a walk looked through to its end without an answer
+// answers no for every later walk, as everything it reaches was asked and
+// answered no; a glyph on the way down to a yes answer answers yes for
+// later walks until a master is made (making one changes what glyphs are
+// looked through, and the answers aAsk gives).
+template <class TMembers>
+class TMemberWalk {
+public:
+  // aAsk is kept by reference. Unless aKeeps, nothing is kept across walks
+  // (each walk starts afresh).
+  TMemberWalk(const std::function<bool(TGlyphContainer&)>& aAsk, bool aCycleAnswer, bool aKeeps)
+      : fAsk(aAsk), fCycleAnswer(aCycleAnswer), fKeeps(aKeeps) {}
+
+  // Whether a walk is under way (one of its asks asking again).
+  bool Busy() const { return fBusy; }
+
+  bool Any(const TGlyphContainer& aRoot) {
+    // A glyph with no members to look through answers no, as it asks none.
+    if (!TMembers::LooksThrough(aRoot)) return false;
+    fBusy = true;
+    ++fWalk;
+    fEntered.clear();
+    if (!fKeeps) {
+      fSlots.clear();
+      if (!fIndex.empty()) fIndex.clear();
+    }
+    const int64_t madeAt = TPendingMasters::MadeCount();
+    size_t root = Find(aRoot);
+    if (root == kNone) {
+      root = Add(aRoot);
+    } else if (const TState state = Known(fSlots[root], madeAt); state == TState::No || state == TState::Yes) {
+      fBusy = false;
+      return state == TState::Yes;
+    }
+    bool found = false, cycle = false;
+    Enter(aRoot, root);
+    while (!fStack.empty()) {
+      TFrame& top = fStack.back();
+      if (top.Next == top.Members.size()) {
+        fSlots[top.Slot].State = TState::Finished;
+        fStack.pop_back();
+        continue;
+      }
+      TGlyphAccess* member = top.Members[top.Next++];
+      if (!member) continue;
+      auto& glyph = static_cast<TGlyphContainer&>(*member);
+      if (fAsk(glyph)) {
+        found = true;
+        break;
+      }
+      if (!TMembers::LooksThrough(glyph)) continue;
+      size_t slot = Find(glyph);
+      const TState state = slot == kNone ? TState::Unknown : Known(fSlots[slot], madeAt);
+      if (state == TState::OnPath) {
+        cycle = true;
+        if (fCycleAnswer) {
+          found = true;
+          break;
+        }
+        continue;
+      }
+      if (state == TState::Finished || state == TState::No) continue;
+      if (state == TState::Yes) {
+        found = true;
+        break;
+      }
+      if (slot == kNone) slot = Add(glyph);
+      Enter(glyph, slot);
+    }
+    gLookedThrough.fetch_add(fLookedThrough, std::memory_order_relaxed);
+    fLookedThrough = 0;
+    fStack.clear();
+    fBusy = false;
+    if (!fKeeps) return found;
+    if (cycle || TPendingMasters::MadeCount() != madeAt) {
+      fKeeps = false;
+      fSlots.clear();
+      fIndex.clear();
+    } else {
+      for (const size_t slot : fEntered)
+        fSlots[slot] = fSlots[slot].State == TState::Finished ? TSlot{fSlots[slot].Glyph, TState::No, 0}
+                                                              : TSlot{fSlots[slot].Glyph, TState::Yes, madeAt};
+    }
+    return found;
+  }
+
+private:
+  enum class TState : uint8_t { Unknown, OnPath, Finished, No, Yes };
+  // OnPath and Finished hold for walk Stamp only; Yes while Stamp masters
+  // were made.
+  struct TSlot {
+    const TGlyphContainer* Glyph;
+    TState State = TState::Unknown;
+    int64_t Stamp = 0;
+  };
+  struct TFrame {
+    size_t Slot;
+    std::span<TGlyphAccess* const> Members;
+    size_t Next = 0;
+    std::vector<TGlyphAccess*> Own;
+  };
+  static constexpr size_t kNone = SIZE_MAX;
+  // Up to this many glyphs are found by looking along the slots; past it
+  // through an index.
+  static constexpr size_t kLinear = 16;
+
+  TState Known(const TSlot& aSlot, int64_t aMadeAt) const {
+    switch (aSlot.State) {
+      case TState::OnPath: case TState::Finished:
+        return aSlot.Stamp == fWalk ? aSlot.State : TState::Unknown;
+      case TState::Yes:
+        return aSlot.Stamp == aMadeAt ? TState::Yes : TState::Unknown;
+      default:
+        return aSlot.State;
+    }
+  }
+
+  size_t Find(const TGlyphContainer& aGlyph) const {
+    if (fSlots.size() <= kLinear) {
+      for (size_t i = 0; i < fSlots.size(); ++i)
+        if (fSlots[i].Glyph == &aGlyph) return i;
+      return kNone;
+    }
+    const auto it = fIndex.find(&aGlyph);
+    return it == fIndex.end() ? kNone : it->second;
+  }
+
+  size_t Add(const TGlyphContainer& aGlyph) {
+    fSlots.push_back({&aGlyph});
+    if (fSlots.size() == kLinear + 1)
+      for (size_t i = 0; i < fSlots.size(); ++i) fIndex.emplace(fSlots[i].Glyph, i);
+    else if (fSlots.size() > kLinear + 1)
+      fIndex.emplace(&aGlyph, fSlots.size() - 1);
+    return fSlots.size() - 1;
+  }
+
+  void Enter(const TGlyphContainer& aGlyph, size_t aSlot) {
+    fSlots[aSlot].State = TState::OnPath;
+    fSlots[aSlot].Stamp = fWalk;
+    ++fLookedThrough;
+    if (fKeeps) fEntered.push_back(aSlot);
+    TFrame& frame = fStack.emplace_back(TFrame{aSlot, {}, 0, {}});
+    frame.Members = TMembers::Members(aGlyph, frame.Own);
+  }
+
+  const std::function<bool(TGlyphContainer&)>& fAsk;
+  bool fCycleAnswer;
+  bool fKeeps;
+  bool fBusy = false;
+  int64_t fWalk = 0;
+  int64_t fLookedThrough = 0;  // this walk's
+  std::vector<TSlot> fSlots;
+  std::unordered_map<const TGlyphContainer*, size_t> fIndex;
+  std::vector<TFrame> fStack;
+  std::vector<size_t> fEntered;  // this walk's, while kept
+};
+
+}  // namespace member_walks
+
+namespace {
+
+using member_walks::TMemberWalk;
+
 // Whether every glyph the components of aGlyph reach is as read: each one
 // named is asked, and looked through to the glyphs of its own components
 // (of its record while pending, else of its layers). A glyph met again on
 // the way answers false.
-bool MembersAsRead(const TGlyphContainer& aGlyph, std::vector<const TGlyphContainer*>& aPath) {
-  const auto asRead = [&aPath](TGlyphAccess* aMember) {
-    if (!aMember) return true;
-    const auto& glyph = static_cast<const TGlyphContainer&>(*aMember);
-    if (!glyph.MasterAsRead()) return false;
-    // Pending of paths alone: nothing to look through.
-    if (glyph.MasterPending() && glyph.PendingComponentGlyphs().empty()) return true;
-    if (std::find(aPath.begin(), aPath.end(), &glyph) != aPath.end()) return false;
-    aPath.push_back(&glyph);
-    const bool result = MembersAsRead(glyph, aPath);
-    aPath.pop_back();
-    return result;
+// Asked of every pending composite that takes its metrics from its first
+// component whenever linked metrics are brought up to date: each thread
+// keeps one walk, so that its lists are not made anew for every ask.
+bool MembersAsRead(const TGlyphContainer& aGlyph) {
+  static const std::function<bool(TGlyphContainer&)> changed = [](TGlyphContainer& aMember) {
+    return !aMember.MasterAsRead();
   };
-  // A pending glyph's are the record's; a made one's those of its layers.
-  if (aGlyph.MasterPending()) {
-    const std::span<TGlyphAccess* const> members = aGlyph.PendingComponentGlyphs();
-    return std::all_of(members.begin(), members.end(), asRead);
-  }
-  std::vector<TGlyphAccess*> members;
-  aGlyph.ComponentStateGlyphs(members);
-  return std::all_of(members.begin(), members.end(), asRead);
-}
-
-// Depth first through the records' components, on a stack of its own. A
-// glyph looked through to its end without an answer is not looked through
-// again: from another way down it would answer the same, and composites
-// that share their components would otherwise be walked once for every
-// path, exponentially often.
-bool AnyPendingMemberOf(const TGlyphContainer& aGlyph, const std::function<bool(TGlyphContainer&)>& aAsk,
-                        bool aCycleAnswer) {
-  struct TFrame {
-    const TGlyphContainer* Glyph;
-    std::span<TGlyphAccess* const> Members;
-    size_t Next = 0;
-  };
-  std::vector<TFrame> stack{{&aGlyph, aGlyph.PendingComponentGlyphs()}};
-  std::unordered_set<const TGlyphContainer*> onPath{&aGlyph}, finished;
-  while (!stack.empty()) {
-    TFrame& top = stack.back();
-    if (top.Next == top.Members.size()) {
-      onPath.erase(top.Glyph);
-      finished.insert(top.Glyph);
-      stack.pop_back();
-      continue;
-    }
-    TGlyphAccess* member = top.Members[top.Next++];
-    if (!member) continue;
-    auto& glyph = static_cast<TGlyphContainer&>(*member);
-    if (aAsk(glyph)) return true;
-    if (glyph.PendingComponentGlyphs().empty()) continue;
-    if (onPath.contains(&glyph)) {
-      if (aCycleAnswer) return true;
-      continue;
-    }
-    if (finished.contains(&glyph)) continue;
-    onPath.insert(&glyph);
-    stack.push_back({&glyph, glyph.PendingComponentGlyphs()});
-  }
-  return false;
+  using TWalk = TMemberWalk<member_walks::TReadMembers>;
+  thread_local TWalk walk(changed, true, false);
+  if (walk.Busy()) return !TWalk(changed, true, false).Any(aGlyph);
+  return !walk.Any(aGlyph);
 }
 
 }  // namespace
 
+struct TPendingMemberWalk::TState {
+  TState(std::function<bool(TGlyphContainer&)> aAsk, bool aCycleAnswer)
+      : Ask(std::move(aAsk)), Walk(Ask, aCycleAnswer, true) {}
+  std::function<bool(TGlyphContainer&)> Ask;
+  member_walks::TMemberWalk<member_walks::TPendingMembers> Walk;
+};
+
+TPendingMemberWalk::TPendingMemberWalk(std::function<bool(TGlyphContainer&)> aAsk, bool aCycleAnswer)
+    : fState(std::make_unique<TState>(std::move(aAsk), aCycleAnswer)) {}
+
+TPendingMemberWalk::~TPendingMemberWalk() = default;
+
+bool TPendingMemberWalk::Any(const TGlyphContainer& aGlyph) { return fState->Walk.Any(aGlyph); }
+
+int64_t TPendingMemberWalk::LookedThroughCount() { return member_walks::gLookedThrough.load(std::memory_order_relaxed); }
+
 bool TGlyphContainer::AnyPendingMember(const std::function<bool(TGlyphContainer&)>& aAsk, bool aCycleAnswer) const {
-  return AnyPendingMemberOf(*this, aAsk, aCycleAnswer);
+  return TMemberWalk<member_walks::TPendingMembers>(aAsk, aCycleAnswer, false).Any(*this);
 }
 
 bool TGlyphContainer::ComponentsUseGlyph(int32_t aGlyphIndex) {
@@ -777,10 +949,7 @@ bool TGlyphContainer::FollowsItsReadComponent() const {
         i == static_cast<size_t>(TExpressionDestination::edLSB) || i == static_cast<size_t>(TExpressionDestination::edAW);
     if (fExpressions[i] != (base ? "base()" : "")) return false;
   }
-  std::vector<const TGlyphContainer*> path;
-  path.reserve(8);
-  path.push_back(this);
-  return MembersAsRead(*this, path);
+  return MembersAsRead(*this);
 }
 
 bool TGlyphContainer::MasterAsRead() const {

@@ -30,6 +30,7 @@
 namespace vf {
 
 class TFontContainer;
+class TGlyphContainer;
 class TPendingMasters;
 struct TPendingMaster;
 class TColorGlyphs;
@@ -43,6 +44,33 @@ enum class TGlyphExportOption : uint8_t {
   eoAll, eoNone, eoDesktop, eoWeb, eoReserved4, eoReserved5, eoReserved6, eoReserved7, eoReserved8
 };
 using TGlyphExportOptions = TSet<TGlyphExportOption>;
+
+// AnyPendingMember's question asked of many glyphs in turn, each walk
+// keeping what it learnt for the next: a glyph looked through to its end
+// without an answer answers the same for every later asker, and one whose
+// members lead to a yes answer answers yes while no master is made, so that
+// asking every glyph of a font costs what its component graph does, however
+// deep its chains of pending composites are. The answers are those
+// AnyPendingMember gives when asked at the same moment, as long as aAsk
+// answers the same of a glyph until a master is made. Once a walk meets a
+// glyph again on its own way down, the walks keep nothing for the next.
+class TPendingMemberWalk {
+public:
+  TPendingMemberWalk(std::function<bool(TGlyphContainer&)> aAsk, bool aCycleAnswer);
+  ~TPendingMemberWalk();
+  TPendingMemberWalk(const TPendingMemberWalk&) = delete;
+  TPendingMemberWalk& operator=(const TPendingMemberWalk&) = delete;
+  // aGlyph.AnyPendingMember(aAsk, aCycleAnswer).
+  bool Any(const TGlyphContainer& aGlyph);
+  // How many glyphs the walks over components (these, and the one that
+  // asks whether a composite's members are as read) looked through in this
+  // process.
+  static int64_t LookedThroughCount();
+
+private:
+  struct TState;
+  std::unique_ptr<TState> fState;
+};
 
 class TGlyphContainer : public TObjectEx,
                         public ISmartTextGlyph,

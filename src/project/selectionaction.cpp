@@ -87,9 +87,12 @@ void TTrueTypeFontManager::WriteHintingBlock(TStream& aStream) {
   };
   // A pending master without instructions has no hinting to lose and stays
   // pending: a composite of it with hinting finds the marked glyph through
-  // it all the same, and makes it when it marks its own members.
+  // it all the same, and makes it when it marks its own members. The asks
+  // share one walk, so that a glyph below many pending composites (a chain
+  // of them) is looked through once, not once for each of them.
+  TPendingMemberWalk walk(marked, false);
   for (int32_t g = 0; g < font.Count(); ++g)
-    if (font.Items(g)->AnyPendingMember(marked, false)) {
+    if (walk.Any(*font.Items(g))) {
       if (const TPendingMaster* record = font.Items(g)->PendingMaster(); record && record->InstructionLength == 0)
         continue;
       TGlyphLayers& layers = font.Items(g)->Layers();

@@ -538,6 +538,11 @@ void TCFFCharString::SaveToBytes(std::vector<uint8_t>& aBytes) {
   fBytes.clear();
 }
 
+void TCFFCharStrings::RaiseCharStringSize(const ICFFGlyphSource& aSource, int32_t aIndex, int64_t aSize) const {
+  RaiseError("The glyph \"%s\" needs a charstring of %d bytes, more than the %d a charstring can hold.",
+             {aSource.GlyphName(aIndex), aSize, kType2MaxCharStringBytes});
+}
+
 void TCFFCharStrings::SaveToStream(TStream& aStream) {
   if (const ICFFGlyphSource* source = fParent->fGlyphSource) {
     Clear();
@@ -555,6 +560,8 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
           const TOutlineElements* outline = source->GlyphOutline(index, keep);
           TCFFCharString writer(fParent, outline, source->AdvanceWidth(index), fEntry);
           writer.SaveToBytes(bytes[g]);
+          if (static_cast<int64_t>(bytes[g].size()) > kType2MaxCharStringBytes)
+            RaiseCharStringSize(*source, index, static_cast<int64_t>(bytes[g].size()));
         } catch (...) {
           errors[g] = std::current_exception();
         }
@@ -575,7 +582,9 @@ void TCFFCharStrings::SaveToStream(TStream& aStream) {
     } else {
       for (int32_t g = 0; g < count; ++g) {
         TCFFCharString writer(fParent, source->GlyphOutline(g), source->AdvanceWidth(g), fEntry);
-        writer.SaveToStream(AddItem());
+        TMemoryStream& item = AddItem();
+        writer.SaveToStream(item);
+        if (item.Size() > kType2MaxCharStringBytes) RaiseCharStringSize(*source, g, item.Size());
       }
     }
   }

@@ -36,6 +36,9 @@ constexpr int kType2TransientArraySize = 32;
 // Operands and operators one glyph may run; the largest glyphs of the big
 // CJK fonts run a few thousand.
 constexpr int64_t kType2OperationBudget = 100000;
+// The most bytes one charstring may take; readers refuse a font with a
+// longer one.
+constexpr int64_t kType2MaxCharStringBytes = 65535;
 
 // The operand stack of a DICT or of one glyph: items [fBottom, fTop) of fItems.
 struct TType2OperandStack {
@@ -112,7 +115,8 @@ public:
   // rule.
   int64_t CountOperations(std::span<const uint8_t> aCharString, const TCFFSubroutines* aLocal);
   // With a glyph source on the font: one charstring per glyph, then the
-  // INDEX; without one, the INDEX as it is.
+  // INDEX; without one, the INDEX as it is. A glyph whose charstring would
+  // pass kType2MaxCharStringBytes raises, naming the first such glyph.
   void SaveToStream(TStream& aStream) override;
 
   double fTransientArray[kType2TransientArraySize] = {};
@@ -138,6 +142,9 @@ protected:
   int64_t MinimumItemSize() const override { return 1; }
 
 private:
+  // Raises the error of glyph aIndex, whose charstring of aSize bytes is
+  // too long.
+  [[noreturn]] void RaiseCharStringSize(const ICFFGlyphSource& aSource, int32_t aIndex, int64_t aSize) const;
   void InterpretCharString(TCFFBytes aBytes, const TCFFSubroutines* aLocal, TType2OperandStack& aStack);
   void CallSubroutine(const TCFFSubroutines& aSubrs, bool aGlobal, TType2OperandStack& aStack,
                       const TCFFSubroutines* aLocal);

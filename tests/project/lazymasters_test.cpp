@@ -27,7 +27,9 @@
 #include "project/truetypefontmanager.h"
 #include "sfnt/opentypeimporter.h"
 #include "fontactionrunner.h"
+#include "support/fixtures.h"
 #include "support/fontblock.h"
+#include "support/testactions.h"
 
 namespace vf {
 namespace {
@@ -204,6 +206,46 @@ INSTANTIATE_TEST_SUITE_P(Fonts, LazyMasterEdits, testing::ValuesIn(kLazyEdits),
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
                          });
+
+// A chain of 2,000 pending composites stored top first (lattice_font.py:
+// each link two copies of the one below, the last two of the triangle "a").
+// Before an edit the controller asks every glyph whether a glyph its
+// components reach lost its hinting: edited, "a" is reached by every link,
+// ".notdef" by none. Either way the asks look through each link a bounded
+// number of times, not once for every link above it; the links stay
+// pending, and the font writes the FONT block of the font read with every
+// master made at once and edited the same way.
+TEST(LazyMasterChain, AnEditLooksThroughEachLinkOfAPendingChainOnce) {
+  constexpr int kDepth = 2000;
+  const test::TScratch scratch("lazy_chain_edit");
+  const std::string path = scratch.fPath + "/chain.ttf";
+  const test::TProcessResult made =
+      test::RunProcess({test::DebianPython(), test::FixturePath("lattice_font.py"), std::to_string(kDepth), path});
+  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  test::RegisterTestMoveAction();
+  for (const char* edited : {"a", ".notdef"}) {
+    SCOPED_TRACE(edited);
+    TTrueTypeFontManager lazy, eager;
+    for (TTrueTypeFontManager* m : {&lazy, &eager}) {
+      TOpenTypeImporter importer(m->FontContainer());
+      importer.LazyMasters = m == &lazy;
+      importer.ImportFromFile(path);
+      m->SelectedGlyphList().SetSelected(m->FontContainer().GlyphIndexByName(edited), true);
+    }
+    TFontContainer& font = lazy.FontContainer();
+    ASSERT_EQ(font.Count(), kDepth + 2);
+    const int64_t before = TPendingMemberWalk::LookedThroughCount();
+    ASSERT_TRUE(lazy.PerformActionByType(test::kTestMoveActionType, TSelectionTarget::stGlyphs, "Move"));
+    EXPECT_LE(TPendingMemberWalk::LookedThroughCount() - before, 2 * font.Count());
+    ASSERT_TRUE(eager.PerformActionByType(test::kTestMoveActionType, TSelectionTarget::stGlyphs, "Move"));
+    for (int i = 0; i < kDepth; ++i) {
+      TGlyphContainer* link = nullptr;
+      ASSERT_TRUE(font.GlyphByName("l" + std::to_string(i), link));
+      ASSERT_TRUE(link->MasterPending()) << link->Name();
+    }
+    EXPECT_EQ(BlockWithoutId(font), BlockWithoutId(eager.FontContainer()));
+  }
+}
 
 }  // namespace
 }  // namespace vf

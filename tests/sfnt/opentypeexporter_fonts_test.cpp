@@ -9,6 +9,7 @@
 #include "vfpaths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/folders.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "woffpeer.h"
 
 namespace vf {
 namespace {
@@ -150,6 +152,61 @@ TEST(VfFontioConvert, RefusesAnUnknownExtensionAndReportsAFailure) {
   r = test::RunProcess({driver, "convert", source, scratch.fPath + "/no/such/folder/x.ttf"});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_FALSE(r.Errors.empty());
+}
+
+// A CFF export writes no charstring over 65,535 bytes: a glyph whose
+// charstring would pass that is refused, naming it, and the target stays as
+// it was; one just under it is written and the sanitizer passes the font.
+// long_outline_font.py's "long" of 16,214 points takes 65,533 bytes, of
+// 16,215 points 65,536; 30,000 points pass the limit by far, and two copies
+// of 10,000 points pass it only once decomposed.
+TEST(VfFontioConvert, RefusesACharstringOver65535BytesAndWritesOneJustUnder) {
+  const test::TScratch scratch("exporter_charstring_limit");
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const struct {
+    const char* Name;
+    int Points, Copies;
+    const char* Refused;  // the glyph named, or nullptr when the font is written
+    bool Previous;        // a file stands at the target before
+  } cases[] = {
+      {"30000", 30000, 0, "uni0061", false},
+      {"two_of_10000", 10000, 2, "uni0062", true},
+      {"one_byte_over", 16215, 0, "uni0061", false},
+      {"just_under", 16214, 0, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string font = scratch.fPath + "/" + c.Name + ".ttf", out = scratch.fPath + "/" + c.Name + ".otf";
+    const test::TProcessResult made = test::RunProcess(
+        {test::DebianPython(), test::FixturePath("long_outline_font.py"), std::to_string(c.Points),
+         std::to_string(c.Copies), font});
+    ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+    if (c.Previous) test::WriteFileText(out, "previous");
+    const test::TProcessResult r = test::RunProcess({driver, "convert", font, out});
+    if (c.Refused) {
+      EXPECT_EQ(r.ExitCode, 1) << r.Output;
+      EXPECT_NE(r.Errors.find(std::string("The glyph \"") + c.Refused + "\" needs a charstring of "),
+                std::string::npos)
+          << r.Errors;
+      EXPECT_NE(r.Errors.find("more than the 65535 a charstring can hold."), std::string::npos) << r.Errors;
+      if (c.Previous)
+        EXPECT_EQ(test::ReadFileText(out), "previous");
+      else
+        EXPECT_FALSE(std::filesystem::exists(out));
+      continue;
+    }
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    test::ExpectSanitized(out);
+    const test::TProcessResult length = test::RunPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+cff = TTFont(sys.argv[1])["CFF "].cff
+print(len(cff[cff.fontNames[0]].CharStrings["uni0061"].bytecode))
+)PY",
+                                                        {out});
+    ASSERT_EQ(length.ExitCode, 0) << length.Errors;
+    EXPECT_EQ(length.Output, "65533\n");
+  }
 }
 
 }  // namespace
