@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -436,16 +437,31 @@ const TDoubleRect& TOutlineBase::BoundingBoxRevSlanted() {
 
 // --- counts
 
+namespace {
+
+// A count through components that goes deeper than one level keeps what it
+// finds for each component outline in a memo of its own when the thread has
+// none: composites whose components share components would otherwise be
+// walked once for every path to each shared one.
+void MemoBelow(TOutlineBase& aMember, std::optional<TComponentWalkMemo>& aMemo) {
+  if (!tWalkMemo && aMember.HasComposites()) aMemo.emplace();
+}
+
+}  // namespace
+
 int32_t TOutlineBase::GetNumberOfComponentDepth() {
   if (PathsPending()) return 0;
+  std::optional<TComponentWalkMemo> memo;
   return Guarded(0, [&] {
     const TOutlineComponents& members = Built()->OutlineComponents();
     if (members.Count() == 0) return 0;
     int32_t deepest = 0;
     for (int32_t i = 0; i < members.Count(); ++i)
-      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
+      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr) {
+        MemoBelow(*outline, memo);
         deepest = std::max(deepest, KeptFact(outline, nullptr, &TWalkFacts::Depth,
                                              [&] { return outline->GetNumberOfComponentDepth(); }));
+      }
     return 1 + deepest;
   });
 }
@@ -468,12 +484,15 @@ int32_t SaturatedSum(int64_t aA, int64_t aB) {
 template <class F>
 int32_t TOutlineBase::SumOverMembers(F aCount) {
   if (PathsPending()) return 0;
+  std::optional<TComponentWalkMemo> memo;
   return Guarded(0, [&] {
     int32_t total = 0;
     const TOutlineComponents& members = Built()->OutlineComponents();
     for (int32_t i = 0; i < members.Count(); ++i)
-      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
+      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr) {
+        MemoBelow(*outline, memo);
         total = SaturatedSum(total, aCount(*outline));
+      }
     return total;
   });
 }

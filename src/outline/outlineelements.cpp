@@ -229,7 +229,7 @@ void TOutlineComponent::CopyDecomposed(TOutlineElements& aDest) const {
     for (const TContour* c : aDest.OutlineContours()) contours.AddDuplicateFrom(*c);
   const int32_t first = contours.Count();
   CopyDecomposed(contours);
-  while (contours.Count() > first) aDest.AddPath(contours.Extract(first));
+  for (std::unique_ptr<TContour>& c : contours.ExtractFrom(first)) aDest.AddPath(std::move(c));
 }
 
 void TOutlineComponent::CopyDecomposed(TOutlineContours& aDest) const {

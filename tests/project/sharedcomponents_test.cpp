@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,7 +87,8 @@ print("head", "is" if [h.xMin, h.yMin, h.xMax, h.yMax] == union else "is not", "
 }
 
 // Each way into l0's decomposed outline stops at the decomposition budget:
-// its ink box and its drawing are those of an empty outline, the glyph run
+// its ink box and its drawing are those of an empty outline, its decomposed
+// counts are taken once for each component glyph, the glyph run
 // shapes "ab" as HarfBuzz does, decomposing it fails naming it and leaves it
 // as it was, and the release name of l1 (mapped to no code point, as none of
 // the glyphs below it is) is the one its own name gives, or within a post
@@ -134,6 +136,13 @@ TEST(SharedComponents, WhatReadsALatticeDecomposedStopsAtTheBudget) {
          const TProcessResult peer = HbShape(path, "ab");
          ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
          EXPECT_EQ(run.ToHarfBuzzText() + "\n", peer.Output);
+       }},
+      {"the decomposed counts",
+       [&] {
+         EXPECT_EQ(outline.NumberOfCompositePoints(), std::numeric_limits<int32_t>::max());
+         EXPECT_EQ(outline.NumberOfCompositeContours(), 1 << kDepth);
+         EXPECT_EQ(outline.NumberOfComponentDepth(), kDepth);
+         EXPECT_FALSE(outline.AllowValidation());
        }},
       {"decomposing",
        [&] {
