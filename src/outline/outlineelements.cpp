@@ -345,9 +345,15 @@ bool TOutlineComponent::IsEmpty() const {
   return outline && outline->GlyphType() == TGlyphType::gtEmpty;
 }
 
+// A component too large to decompose has the box of an empty outline: the
+// box serves drawing and selection, which must not fail.
 TDoubleRect TOutlineComponent::VisualBoundingBox() const {
   TOutlineContours contours;
-  CopyDecomposed(contours);
+  try {
+    CopyDecomposed(contours);
+  } catch (const EDecompositionTooLarge&) {
+    return {};
+  }
   return contours.CalculateContourVisualBoundings();
 }
 

@@ -87,8 +87,8 @@ print("head", "is" if [h.xMin, h.yMin, h.xMax, h.yMax] == union else "is not", "
 }
 
 // Each way into l0's decomposed outline stops at the decomposition budget:
-// its ink box and its drawing are those of an empty outline, its decomposed
-// counts are taken once for each component glyph, the glyph run
+// its ink box, drawing and hit tests are those of an empty outline, its
+// decomposed counts are taken once for each component glyph, the glyph run
 // shapes "ab" as HarfBuzz does, decomposing it fails naming it and leaves it
 // as it was, and the release name of l1 (mapped to no code point, as none of
 // the glyphs below it is) is the one its own name gives, or within a post
@@ -118,12 +118,16 @@ TEST(SharedComponents, WhatReadsALatticeDecomposedStopsAtTheBudget) {
          EXPECT_EQ(ink.Right, 0);
          EXPECT_EQ(ink.Bottom, 0);
        }},
-      {"the drawing",
+      {"the drawing and hit tests",
        [&] {
          TPathData closed, open;
          outline.Elements().AddToPath(closed, open, kIdentityCM, TOutlineDrawOptions{});
          EXPECT_TRUE(closed.IsEmpty());
          EXPECT_TRUE(open.IsEmpty());
+         const TOutlineElement& member = *outline.Elements()[0];
+         const TDoubleRect box = member.VisualBoundingBox();
+         EXPECT_EQ(box.Right - box.Left, 0);
+         EXPECT_EQ(member.PointInElement({50, 10}, 1), nullptr);
        }},
       {"the glyph run",
        [&] {
