@@ -148,7 +148,8 @@ std::string CompositeReleaseName(TGlyphContainer& aGlyph, int aDepth, size_t aLi
 
 std::string ReleaseNameAt(TGlyphContainer& aGlyph, int aDepth, TReleaseNameMemo& aMemo) {
   const std::pair<const TGlyphContainer*, int> key{&aGlyph, aDepth};
-  if (const auto it = aMemo.find(key); it != aMemo.end()) return it->second;
+  if (aDepth > 0)
+    if (const auto it = aMemo.find(key); it != aMemo.end()) return it->second;
   std::string result = CodePointReleaseName(aGlyph);
   // A name from components is used when it is shorter than the glyph's own.
   if (result.empty())

@@ -90,7 +90,8 @@ print("head", "is" if [h.xMin, h.yMin, h.xMax, h.yMax] == union else "is not", "
 // its ink box, drawing and hit tests are those of an empty outline, its
 // decomposed counts are taken once for each component glyph, the glyph run
 // shapes "ab" as HarfBuzz does, decomposing it fails naming it and leaves it
-// as it was, and the release name of l1 (mapped to no code point, as none of
+// as it was (also when the triangle at the bottom is made empty, so that no
+// point is ever appended), and the release name of l1 (mapped to no code point, as none of
 // the glyphs below it is) is the one its own name gives, or within a post
 // table's length without one.
 TEST(SharedComponents, WhatReadsALatticeDecomposedStopsAtTheBudget) {
@@ -158,6 +159,19 @@ TEST(SharedComponents, WhatReadsALatticeDecomposedStopsAtTheBudget) {
          }
          EXPECT_EQ(outline.GlyphType(), TGlyphType::gtComposite);
          EXPECT_EQ(outline.Elements().Count(), 2);
+         EXPECT_EQ(outline.Elements().ComponentCount(), 2);
+       }},
+      {"decomposing over an empty base",
+       [&] {
+         TGlyphContainer* a = nullptr;
+         ASSERT_TRUE(font.GlyphByName("a", a));
+         a->MainOutline()->Clear();
+         try {
+           outline.Decompose();
+           ADD_FAILURE() << "decomposed";
+         } catch (const EDecompositionTooLarge& e) {
+           EXPECT_STREQ(e.what(), "The glyph \"l0\" decomposes into more than 200000 component placements.");
+         }
          EXPECT_EQ(outline.Elements().ComponentCount(), 2);
        }},
       {"the release name",
