@@ -1,7 +1,10 @@
 // What a glyph's code points and name say about it: its production name,
 // its script, and whether it is expected to carry ink.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "font/charactercontainer.h"
@@ -25,6 +28,9 @@ namespace {
 // Release names of composites name their components' release names; a
 // component chain deeper than this (a cycle not yet broken) names no more.
 constexpr int kMaxReleaseNameDepth = 32;
+// A name from components longer than a post table holds is not used: the
+// glyph keeps the name from its own.
+constexpr size_t kMaxReleaseNameLength = 255;
 
 bool IsPrivateUse(int32_t aCodePoint) { return aCodePoint >= 0xE000 && aCodePoint <= 0xF8FF; }
 
@@ -88,17 +94,29 @@ std::string CodePointReleaseName(TGlyphContainer& aGlyph) {
   return TComplexGlyphName::ToGlyphName(result, {}, name.Suffixes());
 }
 
-std::string ReleaseNameAt(TGlyphContainer& aGlyph, int aDepth);
+// The release names of the components met while one glyph is named, by
+// glyph and depth: composites whose components share components name each
+// shared one once, not once for every path to it.
+struct TGlyphDepthHash {
+  size_t operator()(const std::pair<const TGlyphContainer*, int>& aKey) const {
+    return std::hash<const void*>()(aKey.first) * 33 + static_cast<size_t>(aKey.second);
+  }
+};
+using TReleaseNameMemo = std::unordered_map<std::pair<const TGlyphContainer*, int>, std::string, TGlyphDepthHash>;
+
+std::string ReleaseNameAt(TGlyphContainer& aGlyph, int aDepth, TReleaseNameMemo& aMemo);
 
 // The name of a composite from its components: u and the code point of each
 // (or the uni form when all are in the BMP), a component without one by its
-// own release name; ".alt" after a single component.
-std::string CompositeReleaseName(TGlyphContainer& aGlyph, int aDepth) {
+// own release name; ".alt" after a single component. Empty as soon as the
+// name would pass aLimit characters, as it is not used then.
+std::string CompositeReleaseName(TGlyphContainer& aGlyph, int aDepth, size_t aLimit, TReleaseNameMemo& aMemo) {
   TOutlineBase* outline = aGlyph.MainOutline();
   if (!outline || !outline->Elements().HasComponents()) return {};
   std::vector<std::string> parts;
   std::string uni = "uni";
   bool allBMP = true;
+  size_t length = 0;
   for (int32_t i = 0; i < outline->Elements().Count(); ++i) {
     const TOutlineComponent* component = outline->Elements()[i]->AsComponent();
     if (!component) continue;
@@ -112,31 +130,43 @@ std::string CompositeReleaseName(TGlyphContainer& aGlyph, int aDepth) {
       else
         allBMP = false;
     } else {
-      parts.push_back(aDepth < kMaxReleaseNameDepth ? WithoutSuffix(ReleaseNameAt(*g, aDepth + 1)) : g->fName);
+      parts.push_back(aDepth < kMaxReleaseNameDepth ? WithoutSuffix(ReleaseNameAt(*g, aDepth + 1, aMemo)) : g->fName);
       allBMP = false;
     }
+    // The parts joined by "_" (the uni form only grows too) are already too long.
+    length += parts.back().size() + (parts.size() > 1 ? 1 : 0);
+    if (length > aLimit && (!allBMP || uni.size() > aLimit)) return {};
   }
   if (parts.empty()) return {};
   std::string joined = parts[0];
   for (size_t i = 1; i < parts.size(); ++i) joined += "_" + parts[i];
   if (parts.size() > 1 && allBMP && uni.size() <= joined.size()) joined = uni;
   if (parts.size() == 1) joined += ".alt";
+  if (joined.size() > aLimit) return {};
   return joined;
 }
 
-std::string ReleaseNameAt(TGlyphContainer& aGlyph, int aDepth) {
+std::string ReleaseNameAt(TGlyphContainer& aGlyph, int aDepth, TReleaseNameMemo& aMemo) {
+  const std::pair<const TGlyphContainer*, int> key{&aGlyph, aDepth};
+  if (aDepth > 0)
+    if (const auto it = aMemo.find(key); it != aMemo.end()) return it->second;
   std::string result = CodePointReleaseName(aGlyph);
-  if (result.empty()) {
-    const std::string composite = CompositeReleaseName(aGlyph, aDepth);
-    if (!composite.empty() && (aGlyph.fName.empty() || composite.size() < aGlyph.fName.size())) result = composite;
-  }
+  // A name from components is used when it is shorter than the glyph's own.
+  if (result.empty())
+    result = CompositeReleaseName(
+        aGlyph, aDepth,
+        aGlyph.fName.empty() ? kMaxReleaseNameLength : std::min(kMaxReleaseNameLength, aGlyph.fName.size() - 1), aMemo);
   if (result.empty()) result = ForceValidGlyphName(aGlyph.fName);
+  if (aDepth > 0) aMemo.emplace(key, result);
   return result;
 }
 
 }  // namespace
 
-std::string TGlyphContainer::ReleaseName() { return ReleaseNameAt(*this, 0); }
+std::string TGlyphContainer::ReleaseName() {
+  TReleaseNameMemo memo;
+  return ReleaseNameAt(*this, 0, memo);
+}
 
 std::string TGlyphContainer::CodePointReleaseName() {
   return IsMapped() ? vf::CodePointReleaseName(*this) : std::string();

@@ -96,6 +96,14 @@ std::unique_ptr<TContour> TOutlineContours::Extract(int32_t aIndex) {
   return c;
 }
 
+std::vector<std::unique_ptr<TContour>> TOutlineContours::ExtractFrom(int32_t aFirst) {
+  if (aFirst == Count()) return {};
+  const auto first = fItems.begin() + CheckedIndex(aFirst);
+  std::vector<std::unique_ptr<TContour>> taken(std::make_move_iterator(first), std::make_move_iterator(fItems.end()));
+  fItems.erase(first, fItems.end());
+  return taken;
+}
+
 void TOutlineContours::Move(int32_t aCurIndex, int32_t aNewIndex) {
   CheckedIndex(aNewIndex);
   std::unique_ptr<TContour> c = Extract(aCurIndex);

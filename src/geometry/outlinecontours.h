@@ -80,6 +80,8 @@ public:
   TContour* Add(std::unique_ptr<TContour> aContour);
   void Delete(int32_t aIndex);
   std::unique_ptr<TContour> Extract(int32_t aIndex);
+  // Takes the contours from aFirst on out of the list, in order.
+  std::vector<std::unique_ptr<TContour>> ExtractFrom(int32_t aFirst);
   void Move(int32_t aCurIndex, int32_t aNewIndex);
   int32_t IndexOf(const TContour* aContour) const;
   void Clear() { fItems.clear(); }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -36,6 +37,7 @@ struct TComponentWalkMemo::TState {
   struct TFacts {
     int32_t Depth = -1, CompositeContours = -1, CompositePoints = -1, HasOutlines = -1;
     std::unique_ptr<TOutlineContours> Decomposed;
+    int64_t DecomposedPoints = 0;  // the points of Decomposed
     std::shared_ptr<TOutlineBase> Alive;  // keeps a layer instance made for the walk, and its address, taken
   };
   std::unordered_map<const TOutlineBase*, TFacts> Facts;
@@ -82,6 +84,48 @@ TComponentWalkMemo::~TComponentWalkMemo() {
 
 void TComponentWalkMemo::Forget(const TOutlineBase* aOutline) {
   if (tWalkMemo) tWalkMemo->Facts.erase(aOutline);
+}
+
+// --- the decomposition budget
+
+namespace {
+
+thread_local TDecompositionBudget* tBudget = nullptr;  // the budget drawn from, or none
+
+}  // namespace
+
+TDecompositionBudget::TDecompositionBudget(const TOutlineBase* aOutline, bool aFresh)
+    : fOuter(tBudget), fUsed(this), fOutline(aOutline) {
+  if (fOuter && !aFresh) {
+    fUsed = fOuter;
+    return;
+  }
+  tBudget = this;
+}
+
+TDecompositionBudget::~TDecompositionBudget() {
+  if (fUsed == this) tBudget = fOuter;
+}
+
+void TDecompositionBudget::TakePoints(int64_t aPoints) {
+  TDecompositionBudget* budget = tBudget;
+  if (!budget) return;
+  budget->fPoints += aPoints;
+  if (budget->fPoints > kLimit) budget->Exhausted("points");
+}
+
+void TDecompositionBudget::TakeComponent() {
+  TDecompositionBudget* budget = tBudget;
+  if (!budget) return;
+  if (++budget->fComponents > kLimit) budget->Exhausted("component placements");
+}
+
+void TDecompositionBudget::Exhausted(const char* aWhat) const {
+  TGlyphAccess* glyph = fOutline ? fOutline->GetGlyph() : nullptr;
+  const std::string message =
+      glyph ? SafeFormat("The glyph \"%s\" decomposes into more than %d %s.", {glyph->GetGlyphName(), kLimit, aWhat})
+            : SafeFormat("An outline decomposes into more than %d %s.", {kLimit, aWhat});
+  RaiseExceptionOf<EDecompositionTooLarge>(message, std::source_location::current());
 }
 
 // --- the box memo
@@ -353,7 +397,16 @@ void TOutlineBase::RecalcBoxHalf(TBoxHalf aHalf) {
     fBoundingBoxesOutdated = false;
     return;
   }
-  const TBoundingRects half = Guarded(TBoundingRects{}, [&] { return Built()->CalcBoundings(angle, aHalf); });
+  // A composite too large to decompose has the boxes of an empty outline;
+  // the box is worked out with a budget of its own, as it is kept.
+  const TBoundingRects half = Guarded(TBoundingRects{}, [&] {
+    try {
+      const TDecompositionBudget budget(this, true);
+      return Built()->CalcBoundings(angle, aHalf);
+    } catch (const EDecompositionTooLarge&) {
+      return TOutlineContours::CalcBoundings(TElementContours{}, angle, aHalf);
+    }
+  });
   if (aHalf == TBoxHalf::bhPoints) {
     fBoxes.BoundingBoxPoint = half.BoundingBoxPoint;
     fBoxes.BoundingBoxOn = half.BoundingBoxOn;
@@ -384,16 +437,31 @@ const TDoubleRect& TOutlineBase::BoundingBoxRevSlanted() {
 
 // --- counts
 
+namespace {
+
+// A count through components that goes deeper than one level keeps what it
+// finds for each component outline in a memo of its own when the thread has
+// none: composites whose components share components would otherwise be
+// walked once for every path to each shared one.
+void MemoBelow(TOutlineBase& aMember, std::optional<TComponentWalkMemo>& aMemo) {
+  if (!tWalkMemo && aMember.HasComposites()) aMemo.emplace();
+}
+
+}  // namespace
+
 int32_t TOutlineBase::GetNumberOfComponentDepth() {
   if (PathsPending()) return 0;
+  std::optional<TComponentWalkMemo> memo;
   return Guarded(0, [&] {
     const TOutlineComponents& members = Built()->OutlineComponents();
     if (members.Count() == 0) return 0;
     int32_t deepest = 0;
     for (int32_t i = 0; i < members.Count(); ++i)
-      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
+      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr) {
+        MemoBelow(*outline, memo);
         deepest = std::max(deepest, KeptFact(outline, nullptr, &TWalkFacts::Depth,
                                              [&] { return outline->GetNumberOfComponentDepth(); }));
+      }
     return 1 + deepest;
   });
 }
@@ -416,12 +484,15 @@ int32_t SaturatedSum(int64_t aA, int64_t aB) {
 template <class F>
 int32_t TOutlineBase::SumOverMembers(F aCount) {
   if (PathsPending()) return 0;
+  std::optional<TComponentWalkMemo> memo;
   return Guarded(0, [&] {
     int32_t total = 0;
     const TOutlineComponents& members = Built()->OutlineComponents();
     for (int32_t i = 0; i < members.Count(); ++i)
-      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr)
+      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr) {
+        MemoBelow(*outline, memo);
         total = SaturatedSum(total, aCount(*outline));
+      }
     return total;
   });
 }
@@ -821,6 +892,7 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
                                   bool aAsComponent, TOutlineContours& aDest, const TCM& aMatrix,
                                   bool aOppositeDirection) {
   TComponentWalkMemo::TState* memo = tWalkMemo;
+  const TDecompositionBudget budget(&aOutline);
   const int32_t destCount = aDest.Count();
   std::vector<TDecomposeFrame> frames;
   // Begins aOutline's frame; answers false when its contours are in at once.
@@ -833,6 +905,7 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
           ++memo->Cycles;
           return false;
         }
+        TDecompositionBudget::TakePoints(it->second.DecomposedPoints);
         const int32_t first = aDest.Count();
         aDest.AddContours(*it->second.Decomposed);
         PlaceContours(aDest, first, aPlacing, aReversed);
@@ -856,9 +929,11 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
         const TOutlineElement& element = *elements.Items(frame.Next++);
         const TOutlineComponent* component = element.AsComponent();
         if (!component) {
+          if (const TOutlinePath* path = element.AsPath()) TDecompositionBudget::TakePoints(path->Contour().Count());
           element.CopyDecomposed(aDest);
           continue;
         }
+        TDecompositionBudget::TakeComponent();
         const TCompositeMember& member = component->Component();
         const std::shared_ptr<TOutlineBase> outline =
             member.fGlyph ? member.fGlyph->OutlineAtLayer(component->BaseLayer()) : nullptr;
@@ -871,7 +946,11 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
       if (frame.Keep && memo->Cycles == frame.Cycles) {
         TWalkFacts& facts = memo->Facts[frame.Outline];
         facts.Decomposed = std::make_unique<TOutlineContours>();
-        for (int32_t i = frame.Start; i < aDest.Count(); ++i) facts.Decomposed->AddDuplicateFrom(*aDest[i]);
+        facts.DecomposedPoints = 0;
+        for (int32_t i = frame.Start; i < aDest.Count(); ++i) {
+          facts.Decomposed->AddDuplicateFrom(*aDest[i]);
+          facts.DecomposedPoints += aDest[i]->Count();
+        }
         if (!facts.Alive) facts.Alive = frame.Alive;
       }
       PlaceContours(aDest, frame.Start, frame.Matrix, frame.Opposite);
@@ -991,6 +1070,7 @@ namespace vf {
 void TOutlineBase::ConvertToSimple(TOutlineElements& aElements, const TElementIndexSelection& aSelectionIn,
                                    TElementIndexSelection& aSelectionOut) {
   aSelectionOut.Clear();
+  const TDecompositionBudget budget(this);
   Built()->ForceValidIndexes();
   for (int32_t i = 0; i < Built()->Count(); ++i) {
     const TOutlineElement& e = *Built()->Items(i);

@@ -127,6 +127,49 @@ private:
   std::unique_ptr<TState> fState;
 };
 
+// A decomposition stopped at TDecompositionBudget's limits; the message
+// names the glyph.
+class EDecompositionTooLarge : public EOutlineError {
+public:
+  using EOutlineError::EOutlineError;
+};
+
+// What one decomposition may append: points and component placements,
+// counted as they are appended, so that composites whose components share
+// components (each link using the next twice decomposes into 2^links copies)
+// stop within a fraction of a second instead of taking the machine's time
+// and memory. While one lives on a thread, the decompositions on it draw
+// from it; one made while another lives joins the outer one, unless made
+// fresh (for a result kept with its outline, which must not depend on what
+// was decomposed around it). Past a limit, the decomposition raises
+// EDecompositionTooLarge naming the glyph of the outline the budget was
+// made for.
+class TDecompositionBudget {
+public:
+  // The limit on each count: far above any real glyph (the largest
+  // decomposed composite among Debian's fonts has 1,048 points from 28
+  // placements) and three times what one TrueType glyph can hold; HarfBuzz
+  // stops a glyph at the same number of points. Reaching it takes well under
+  // a second.
+  static constexpr int64_t kLimit = 200000;
+
+  explicit TDecompositionBudget(const TOutlineBase* aOutline, bool aFresh = false);
+  ~TDecompositionBudget();
+  TDecompositionBudget(const TDecompositionBudget&) = delete;
+  TDecompositionBudget& operator=(const TDecompositionBudget&) = delete;
+  // Takes aPoints points, or one component placement, from the thread's
+  // budget (none open: nothing is counted); raises past the limit.
+  static void TakePoints(int64_t aPoints);
+  static void TakeComponent();
+
+private:
+  [[noreturn]] void Exhausted(const char* aWhat) const;
+  TDecompositionBudget* fOuter = nullptr;  // the budget this one set aside (fresh) or joined
+  TDecompositionBudget* fUsed;             // the budget drawn from: this one or the outer one
+  const TOutlineBase* fOutline;
+  int64_t fPoints = 0, fComponents = 0;
+};
+
 class TOutlineBase : public TObjectEx {
 public:
   VF_BULK_ALLOCATED

@@ -180,6 +180,7 @@ void TOutlineElements::FixAllNotAreXYValues() {
     return c && !c->Component().AreXYValues;
   };
   if (std::none_of(fItems.begin(), fItems.end(), [&](const auto& e) { return pointMatched(e.get()); })) return;
+  const TDecompositionBudget budget(fParent);
   TOutlineElements whole(fParent);
   Decompose(whole);
   for (int32_t i = 0; i < Count(); ++i) {

@@ -176,10 +176,18 @@ std::shared_ptr<TOutlineBase> TOutlineComponent::ReferencedOutline() const {
   return glyph ? glyph->OutlineAtLayer(BaseLayer()) : nullptr;
 }
 
+// A component too large to decompose reads as an empty outline here: the
+// copies serve drawing and hit tests, which must not fail.
 void TOutlineComponent::UpdateDecomposed() {
   fDecomposed = std::make_unique<TOutlineElements>(fParent ? fParent->fParent : nullptr);
   if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline()) {
-    outline->Elements().Decompose(*fDecomposed);
+    try {
+      const TDecompositionBudget budget(outline.get(), true);
+      outline->Elements().Decompose(*fDecomposed);
+    } catch (const EDecompositionTooLarge&) {
+      fDecomposed->Clear();
+      return;
+    }
     fDecomposed->TransMatrix(fCompositeMember->GetMatrix());
   }
 }
@@ -221,7 +229,7 @@ void TOutlineComponent::CopyDecomposed(TOutlineElements& aDest) const {
     for (const TContour* c : aDest.OutlineContours()) contours.AddDuplicateFrom(*c);
   const int32_t first = contours.Count();
   CopyDecomposed(contours);
-  while (contours.Count() > first) aDest.AddPath(contours.Extract(first));
+  for (std::unique_ptr<TContour>& c : contours.ExtractFrom(first)) aDest.AddPath(std::move(c));
 }
 
 void TOutlineComponent::CopyDecomposed(TOutlineContours& aDest) const {
@@ -229,6 +237,7 @@ void TOutlineComponent::CopyDecomposed(TOutlineContours& aDest) const {
 }
 
 void TOutlineComponent::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
+  TDecompositionBudget::TakeComponent();
   TCM p;
   MultiplyCM(aMatrix, fCompositeMember->GetMatrix(), p);
   std::shared_ptr<TOutlineBase> outline = ReferencedOutline();
@@ -255,7 +264,12 @@ const TOutlineElements& TOutlineComponent::DecomposedOrBuild(std::unique_ptr<TOu
   if (fDecomposed) return *fDecomposed;
   aScratch = std::make_unique<TOutlineElements>(fParent ? fParent->fParent : nullptr);
   if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline()) {
-    outline->Elements().Decompose(*aScratch);
+    try {
+      outline->Elements().Decompose(*aScratch);
+    } catch (const EDecompositionTooLarge&) {
+      aScratch->Clear();
+      return *aScratch;
+    }
     aScratch->TransMatrix(fCompositeMember->GetMatrix());
   }
   return *aScratch;
@@ -331,9 +345,15 @@ bool TOutlineComponent::IsEmpty() const {
   return outline && outline->GlyphType() == TGlyphType::gtEmpty;
 }
 
+// A component too large to decompose has the box of an empty outline: the
+// box serves drawing and selection, which must not fail.
 TDoubleRect TOutlineComponent::VisualBoundingBox() const {
   TOutlineContours contours;
-  CopyDecomposed(contours);
+  try {
+    CopyDecomposed(contours);
+  } catch (const EDecompositionTooLarge&) {
+    return {};
+  }
   return contours.CalculateContourVisualBoundings();
 }
 
@@ -573,10 +593,12 @@ void TOutlineElements::MoveEx(int32_t aCurIndex, int32_t aNewIndex) {
 }
 
 void TOutlineElements::Decompose(TOutlineElements& aDest) const {
+  const TDecompositionBudget budget(fParent);
   for (const auto& e : fItems) e->CopyDecomposed(aDest);
 }
 
 void TOutlineElements::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
+  const TDecompositionBudget budget(fParent);
   for (const auto& e : fItems) e->AddFlattened(aDest, aMatrix);
 }
 
@@ -585,6 +607,7 @@ void TOutlineElements::TransMatrix(const TCM& aMatrix) {
 }
 
 void TOutlineElements::BuildDecomposedCaches() {
+  const TDecompositionBudget budget(fParent);
   for (const auto& e : fItems) e->UpdateDecomposed();
 }
 
@@ -792,6 +815,7 @@ void TOutlineElements::CopyPathContours(TOutlineContours& aDest) {
 
 TBoundingRects TOutlineElements::CalcBoundings(double aAngle) {
   if (OutlineComponents().Count() == 0) return TOutlineContours::CalcBoundings(OutlineContours(), aAngle);
+  const TDecompositionBudget budget(fParent);
   TOutlineContours contours;
   for (const auto& e : fItems) e->CopyDecomposed(contours);
   return contours.CalcBoundings(aAngle);
@@ -799,6 +823,7 @@ TBoundingRects TOutlineElements::CalcBoundings(double aAngle) {
 
 TBoundingRects TOutlineElements::CalcBoundings(double aAngle, TBoxHalf aHalf) {
   if (OutlineComponents().Count() == 0) return TOutlineContours::CalcBoundings(OutlineContours(), aAngle, aHalf);
+  const TDecompositionBudget budget(fParent);
   TOutlineContours contours;
   for (const auto& e : fItems) e->CopyDecomposed(contours);
   return contours.CalcBoundings(aAngle, aHalf);

@@ -23,10 +23,21 @@ constexpr const char* kOwnFunction[TOutlineMetrics::kMetricCount] = {"lsb", "rsb
 bool Differs(double a, double b) { return !FuzzyEqualCoarse(a, b); }
 int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }
 
+// The member decomposed into aContours; false (as for a member without a
+// box) when it is too large to decompose.
+bool Decomposed(const TOutlineComponent& aMember, TOutlineContours& aContours) {
+  try {
+    aMember.CopyDecomposed(aContours);
+    return true;
+  } catch (const EDecompositionTooLarge&) {
+    return false;
+  }
+}
+
 // The box of one component of an outline, slanted back by an italic angle.
 bool MemberBox(const TOutlineComponent& aMember, double aItalicAngle, TDoubleRect& aBox) {
   TOutlineContours contours;
-  aMember.CopyDecomposed(contours);
+  if (!Decomposed(aMember, contours)) return false;
   TDoubleRect box;
   if (!contours.VisualBoundingBoxRange(box, 0, 0)) return false;
   // Upright, slanting back is the identity over the same contours: the box
@@ -39,7 +50,7 @@ bool MemberBox(const TOutlineComponent& aMember, double aItalicAngle, TDoubleRec
 // than two points. The advances ask no more of the member than that.
 bool MemberHasBox(const TOutlineComponent& aMember) {
   TOutlineContours contours;
-  aMember.CopyDecomposed(contours);
+  if (!Decomposed(aMember, contours)) return false;
   for (int32_t i = 0; i < contours.Count(); ++i)
     if (contours[i]->Count() > 2) return true;
   return false;

@@ -111,7 +111,12 @@ void TOutlineComponent::AddToPath(TPathData& aPathDataClosed, TPathData& aPathDa
   std::shared_ptr<TOutlineBase> outline = ReferencedOutline();
   if (!outline) return;
   TOutlineElements decomposed(fParent ? fParent->fParent : nullptr);
-  outline->Elements().Decompose(decomposed);
+  // A component too large to decompose draws as nothing.
+  try {
+    outline->Elements().Decompose(decomposed);
+  } catch (const EDecompositionTooLarge&) {
+    return;
+  }
   decomposed.TransMatrix(fCompositeMember->GetMatrix());
   if (fCompositeMember->OppositeDirection)
     for (TContour* c : decomposed.OutlineContours()) c->ChangeDirection();
@@ -120,6 +125,7 @@ void TOutlineComponent::AddToPath(TPathData& aPathDataClosed, TPathData& aPathDa
 
 void TOutlineElements::AddToPath(TPathData& aPathDataClosed, TPathData& aPathDataOpen, const TCM& aMatrix,
                                  const TOutlineDrawOptions& aOutlineDrawOptions) const {
+  const TDecompositionBudget budget(fParent);
   for (const auto& element : fItems) element->AddToPath(aPathDataClosed, aPathDataOpen, aMatrix, aOutlineDrawOptions);
 }
 

@@ -4,14 +4,25 @@
 // its project and exporting it as TrueType take the time of its component
 // graph, not of its decomposition; a CFF export, which must decompose,
 // fails naming the first glyph (in glyph order) too large for an outline.
+// What reads the decomposed outline stops at the decomposition budget.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "font/fontcontainer.h"
+#include "font/glyphcontainer.h"
+#include "layout/glyphrun.h"
+#include "layout/opentypefeatureset.h"
+#include "outline/outlinebase.h"
+#include "platform/drawing.h"
+#include "sfnt/opentypeimporter.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "support/unicodedata.h"
 #include "vfpaths.h"
 
 namespace vf::test {
@@ -73,6 +84,111 @@ print("head", "is" if [h.xMin, h.yMin, h.xMax, h.yMax] == union else "is not", "
   for (int i = 0; i < kDepth; ++i) want << "0 0 " << 100 + kDepth - i << " 100\n";
   want << "head is the union\n";
   EXPECT_EQ(boxes.Output, want.str());
+}
+
+// Each way into l0's decomposed outline stops at the decomposition budget:
+// its ink box, drawing and hit tests are those of an empty outline, its
+// decomposed counts are taken once for each component glyph, the glyph run
+// shapes "ab" as HarfBuzz does, decomposing it fails naming it and leaves it
+// as it was (also when the triangle at the bottom is made empty, so that no
+// point is ever appended), and the release name of l1 (mapped to no code point, as none of
+// the glyphs below it is) is the one its own name gives, or within a post
+// table's length without one.
+TEST(SharedComponents, WhatReadsALatticeDecomposedStopsAtTheBudget) {
+  const TScratch scratch("shared_components_budget");
+  const std::string path = scratch.fPath + "/lattice.ttf";
+  const TProcessResult made =
+      RunProcess({DebianPython(), FixturePath("lattice_font.py"), std::to_string(kDepth), path});
+  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  LoadUnicodeScriptData();
+  TFontContainer font;
+  TOpenTypeImporter importer(font);
+  importer.ImportFromFile(path);
+  TGlyphContainer* l0 = nullptr;
+  ASSERT_TRUE(font.GlyphByName("l0", l0));
+  TOutlineBase& outline = *l0->MainOutline();
+  const struct {
+    const char* Name;
+    std::function<void()> Check;
+  } cases[] = {
+      {"the ink box",
+       [&] {
+         const TDoubleRect ink = outline.BoundingBoxInk();
+         EXPECT_EQ(ink.Left, 0);
+         EXPECT_EQ(ink.Top, 0);
+         EXPECT_EQ(ink.Right, 0);
+         EXPECT_EQ(ink.Bottom, 0);
+       }},
+      {"the drawing and hit tests",
+       [&] {
+         TPathData closed, open;
+         outline.Elements().AddToPath(closed, open, kIdentityCM, TOutlineDrawOptions{});
+         EXPECT_TRUE(closed.IsEmpty());
+         EXPECT_TRUE(open.IsEmpty());
+         const TOutlineElement& member = *outline.Elements()[0];
+         const TDoubleRect box = member.VisualBoundingBox();
+         EXPECT_EQ(box.Right - box.Left, 0);
+         EXPECT_EQ(member.PointInElement({50, 10}, 1), nullptr);
+       }},
+      {"the glyph run",
+       [&] {
+         TGlyphRun run(&font.LayoutFont());
+         run.AddString("ab", nullptr);
+         run.Prepare(0);
+         TOpenTypeFeatureTagRecList tags;
+         tags.AddDefaultFeatures();
+         run.Shape(font.GetFeatureSet(), tags);
+         const TProcessResult peer = HbShape(path, "ab");
+         ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+         EXPECT_EQ(run.ToHarfBuzzText() + "\n", peer.Output);
+       }},
+      {"the decomposed counts",
+       [&] {
+         EXPECT_EQ(outline.NumberOfCompositePoints(), std::numeric_limits<int32_t>::max());
+         EXPECT_EQ(outline.NumberOfCompositeContours(), 1 << kDepth);
+         EXPECT_EQ(outline.NumberOfComponentDepth(), kDepth);
+         EXPECT_FALSE(outline.AllowValidation());
+       }},
+      {"decomposing",
+       [&] {
+         try {
+           outline.Decompose();
+           ADD_FAILURE() << "decomposed";
+         } catch (const EDecompositionTooLarge& e) {
+           EXPECT_STREQ(e.what(), "The glyph \"l0\" decomposes into more than 200000 points.");
+         }
+         EXPECT_EQ(outline.GlyphType(), TGlyphType::gtComposite);
+         EXPECT_EQ(outline.Elements().Count(), 2);
+         EXPECT_EQ(outline.Elements().ComponentCount(), 2);
+       }},
+      {"decomposing over an empty base",
+       [&] {
+         TGlyphContainer* a = nullptr;
+         ASSERT_TRUE(font.GlyphByName("a", a));
+         a->MainOutline()->Clear();
+         try {
+           outline.Decompose();
+           ADD_FAILURE() << "decomposed";
+         } catch (const EDecompositionTooLarge& e) {
+           EXPECT_STREQ(e.what(), "The glyph \"l0\" decomposes into more than 200000 component placements.");
+         }
+         EXPECT_EQ(outline.Elements().ComponentCount(), 2);
+       }},
+      {"the release name",
+       [&] {
+         TGlyphContainer* l1 = nullptr;
+         ASSERT_TRUE(font.GlyphByName("l1", l1));
+         EXPECT_EQ(l1->ReleaseName(), "l1");
+         for (int32_t i = 0; i < font.Count(); ++i)
+           if (font.Items(i)->fName != "a") font.Items(i)->fName.clear();
+         EXPECT_LE(l1->ReleaseName().size(), 255u);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Check();
+  }
+  ClearUnicodeScriptData();
 }
 
 }  // namespace
