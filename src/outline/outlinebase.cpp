@@ -237,28 +237,13 @@ bool TOutlineBase::PointBoxesFromMembers(TBoundingRects& aBoxes) {
       if (aOutline->fWalking) return nullptr;
       TBoxEntry entry;
       entry.Alive = aOutline;
-      aOutline->fWalking = true;
-      try {
-        entry.Usable = ListBoxes(*aOutline->Built(), entry);
-      } catch (...) {
-        aOutline->fWalking = false;
-        throw;
-      }
-      aOutline->fWalking = false;
+      entry.Usable = aOutline->Guarded(false, [&] { return ListBoxes(*aOutline->Built(), entry); });
       const auto [it, added] = Memo.Entries.emplace(aOutline.get(), std::move(entry));
       return it->second.Usable ? &it->second : nullptr;
     }
   } walk{*memo};
   TBoxEntry entry;
-  fWalking = true;
-  try {
-    entry.Usable = walk.ListBoxes(*Built(), entry);
-  } catch (...) {
-    fWalking = false;
-    throw;
-  }
-  fWalking = false;
-  if (!entry.Usable) return false;
+  if (!Guarded(false, [&] { return walk.ListBoxes(*Built(), entry); })) return false;
   aBoxes.BoundingBoxPoint = entry.Point;
   aBoxes.BoundingBoxOn = entry.On;
   return true;
