@@ -540,7 +540,7 @@ void TCFFCharString::SaveToBytes(std::vector<uint8_t>& aBytes) {
 
 void TCFFCharStrings::RaiseCharStringSize(const ICFFGlyphSource& aSource, int32_t aIndex, int64_t aSize) const {
   RaiseError("The glyph \"%s\" needs a charstring of %d bytes, more than the %d a charstring can hold.",
-             {aSource.GlyphName(aIndex), aSize, kType2MaxCharStringBytes});
+             {aSource.ShownName(aIndex), aSize, kType2MaxCharStringBytes});
 }
 
 void TCFFCharStrings::SaveToStream(TStream& aStream) {

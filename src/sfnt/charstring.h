@@ -81,6 +81,9 @@ public:
   virtual ~ICFFGlyphSource() = default;
   virtual int32_t GlyphCount() const = 0;
   virtual std::string GlyphName(int32_t aIndex) const = 0;
+  // The name messages give the glyph: the one the designer knows it by,
+  // where the font written renames it.
+  virtual std::string ShownName(int32_t aIndex) const { return GlyphName(aIndex); }
   virtual double AdvanceWidth(int32_t aIndex) const = 0;
   // The glyph's outline of cubic paths, or nullptr for an empty glyph.
   virtual const TOutlineElements* GlyphOutline(int32_t aIndex) const = 0;

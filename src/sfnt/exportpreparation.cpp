@@ -773,6 +773,13 @@ void TOpenTypeExporter::PrepareForSave() {
   // CFF outlines are decomposed: a glyph too large for that fails the export
   // before anything is decomposed or named.
   if (cff) CheckDecomposedSizes();
+  // The charstring writer names a glyph it refuses by the name the designer
+  // gave it, not the one the CFF font gets below.
+  std::vector<std::string> shownNames;
+  if (cff) {
+    shownNames.reserve(static_cast<size_t>(font.Count()));
+    for (int32_t i = 0; i < font.Count(); ++i) shownNames.push_back(font[i]->Name());
+  }
   if (fOptions.IncludeGlyphNames == TGlyphNameStyle::gnsRelease || cff) font.ForceValidPostScriptNames(cff);
   font.DecomposeHybrids();
   if (cff) {
@@ -780,7 +787,7 @@ void TOpenTypeExporter::PrepareForSave() {
     font.ForceCubicBezierCurves();
     CheckAbort();
     fCalculatedProperties = font.CalcCalculatedProperties(fMasterDst);
-    TTrueTypeToCFFConverter(font, *FontTableCFF(), fCalculatedProperties, fMasterDst).Convert();
+    TTrueTypeToCFFConverter(font, *FontTableCFF(), fCalculatedProperties, fMasterDst, std::move(shownNames)).Convert();
   } else {
     Progress("Force quadratic bezier curves", 15);
     font.ForceQuadraticBezierCurves();

@@ -51,8 +51,9 @@ TBaseLayer* LayerOrDefaultMaster(TFontContainer& aFont, TBaseLayer* aLayer) {
 
 // --- TFontLayerGlyphSource
 
-TFontLayerGlyphSource::TFontLayerGlyphSource(TFontContainer& aFontContainer, TBaseLayer* aLayer)
-    : fFontContainer(aFontContainer) {
+TFontLayerGlyphSource::TFontLayerGlyphSource(TFontContainer& aFontContainer, TBaseLayer* aLayer,
+                                             std::vector<std::string> aShownNames)
+    : fFontContainer(aFontContainer), fShownNames(std::move(aShownNames)) {
   fLayerInstance.SetLayer(aLayer);
 }
 
@@ -61,6 +62,11 @@ TFontLayerGlyphSource::~TFontLayerGlyphSource() = default;
 int32_t TFontLayerGlyphSource::GlyphCount() const { return fFontContainer.Count(); }
 
 std::string TFontLayerGlyphSource::GlyphName(int32_t aIndex) const { return fFontContainer[aIndex]->GetGlyphName(); }
+
+std::string TFontLayerGlyphSource::ShownName(int32_t aIndex) const {
+  const size_t i = static_cast<size_t>(aIndex);
+  return i < fShownNames.size() && !fShownNames[i].empty() ? fShownNames[i] : GlyphName(aIndex);
+}
 
 double TFontLayerGlyphSource::AdvanceWidth(int32_t aIndex) const {
   const std::shared_ptr<TOutlineMetrics> metrics = fFontContainer[aIndex]->MetricsAtLayer(fLayerInstance.Layer());
@@ -100,10 +106,11 @@ bool TFontLayerGlyphSource::ConcurrentGlyphs() const {
 
 TTrueTypeToCFFConverter::TTrueTypeToCFFConverter(TFontContainer& aFontContainer, TTableCFF& aCFFTable,
                                                  const TCalculatedProperties& aCalculatedProperties,
-                                                 TBaseLayer* aLayer)
+                                                 TBaseLayer* aLayer, std::vector<std::string> aShownNames)
     : fFontContainer(aFontContainer), fCalculatedProperties(aCalculatedProperties), fCFFTable(aCFFTable) {
   TBaseLayer* layer = LayerOrDefaultMaster(aFontContainer, aLayer);
-  fCFFTable.CFFFont().SetGlyphSource(std::make_unique<TFontLayerGlyphSource>(aFontContainer, layer));
+  fCFFTable.CFFFont().SetGlyphSource(
+      std::make_unique<TFontLayerGlyphSource>(aFontContainer, layer, std::move(aShownNames)));
   fMetricsInstance = aFontContainer.FontMasters().MetricsNeeded(*layer);
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fontdata/fontdatatypes.h"
 #include "foundation/objectex.h"
@@ -30,11 +31,14 @@ class TTableCFF;
 // takes them. The outline GlyphOutline returns stays valid until its next call.
 class TFontLayerGlyphSource : public ICFFGlyphSource {
 public:
-  TFontLayerGlyphSource(TFontContainer& aFontContainer, TBaseLayer* aLayer);
+  // aShownNames: the glyphs' names before the export renamed them, by glyph
+  // index, or empty when they kept their names.
+  TFontLayerGlyphSource(TFontContainer& aFontContainer, TBaseLayer* aLayer, std::vector<std::string> aShownNames = {});
   ~TFontLayerGlyphSource() override;
 
   int32_t GlyphCount() const override;
   std::string GlyphName(int32_t aIndex) const override;
+  std::string ShownName(int32_t aIndex) const override;
   double AdvanceWidth(int32_t aIndex) const override;
   // An outline that still holds components raises FontException.
   const TOutlineElements* GlyphOutline(int32_t aIndex) const override;
@@ -47,15 +51,18 @@ public:
 private:
   TFontContainer& fFontContainer;
   TBaseLayerInstance fLayerInstance;
+  std::vector<std::string> fShownNames;
   mutable std::shared_ptr<TOutlineBase> fCurrentOutline;
 };
 
 class TTrueTypeToCFFConverter : public TObjectEx {
 public:
   // Sets the CFF font's glyphs to the font's layers at aLayer (a master or an
-  // instance) and takes the metrics of aLayer.
+  // instance) and takes the metrics of aLayer. aShownNames as for
+  // TFontLayerGlyphSource.
   TTrueTypeToCFFConverter(TFontContainer& aFontContainer, TTableCFF& aCFFTable,
-                          const TCalculatedProperties& aCalculatedProperties, TBaseLayer* aLayer);
+                          const TCalculatedProperties& aCalculatedProperties, TBaseLayer* aLayer,
+                          std::vector<std::string> aShownNames = {});
   ~TTrueTypeToCFFConverter() override;
   std::string ClassName() const override { return "TTrueTypeToCFFConverter"; }
 

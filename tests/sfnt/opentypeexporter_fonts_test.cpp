@@ -169,9 +169,9 @@ TEST(VfFontioConvert, RefusesACharstringOver65535BytesAndWritesOneJustUnder) {
     const char* Refused;  // the glyph named, or nullptr when the font is written
     bool Previous;        // a file stands at the target before
   } cases[] = {
-      {"30000", 30000, 0, "uni0061", false},
-      {"two_of_10000", 10000, 2, "uni0062", true},
-      {"one_byte_over", 16215, 0, "uni0061", false},
+      {"30000", 30000, 0, "long", false},
+      {"two_of_10000", 10000, 2, "copies", true},
+      {"one_byte_over", 16215, 0, "long", false},
       {"just_under", 16214, 0, nullptr, false},
   };
   for (const auto& c : cases) {
