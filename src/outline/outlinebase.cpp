@@ -923,6 +923,7 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
   TDecompositionBudget& used = *budget.fUsed;
   const int32_t destCount = aDest.Count();
   std::vector<TDecomposeFrame> frames;
+  bool metCycle = false;  // a walk that met a cycle answered for where it entered it
   // A budget that reads what runs past a limit as empty has its exceptions
   // caught by the reader that made it: what counts is only what is appended.
   // Past the limit on points nothing more can be (every append takes points
@@ -971,6 +972,7 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
       }
     if (aNext.fWalking) {
       if (memo) ++memo->Cycles;
+      metCycle = true;
       return false;
     }
     stopKnownTooLarge(aNext);
@@ -1021,8 +1023,9 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
     }
   } catch (...) {
     // A limit passed: every outline begun on the untouched budget is known
-    // to be too large, as far as its walk got.
-    const bool ranOut = used.fPoints > TDecompositionBudget::kLimit || used.fComponents > TDecompositionBudget::kLimit;
+    // to be too large, as far as its walk got, unless the walk met a cycle.
+    const bool ranOut = !metCycle && (used.fPoints > TDecompositionBudget::kLimit ||
+                                      used.fComponents > TDecompositionBudget::kLimit);
     for (const TDecomposeFrame& frame : frames) {
       frame.Outline->fWalking = false;
       if (ranOut && frame.Untouched)
