@@ -91,11 +91,12 @@ void TComponentWalkMemo::Forget(const TOutlineBase* aOutline) {
 namespace {
 
 thread_local TDecompositionBudget* tBudget = nullptr;  // the budget drawn from, or none
+std::atomic<int64_t> gBudgetsRanOut{0};
 
 }  // namespace
 
-TDecompositionBudget::TDecompositionBudget(const TOutlineBase* aOutline, bool aFresh)
-    : fOuter(tBudget), fUsed(this), fOutline(aOutline) {
+TDecompositionBudget::TDecompositionBudget(const TOutlineBase* aOutline, bool aFresh, bool aReadsEmpty)
+    : fOuter(tBudget), fUsed(this), fOutline(aOutline), fReadsEmpty(aReadsEmpty) {
   if (fOuter && !aFresh) {
     fUsed = fOuter;
     return;
@@ -111,16 +112,25 @@ void TDecompositionBudget::TakePoints(int64_t aPoints) {
   TDecompositionBudget* budget = tBudget;
   if (!budget) return;
   budget->fPoints += aPoints;
-  if (budget->fPoints > kLimit) budget->Exhausted("points");
+  if (budget->fPoints > kLimit) {
+    gBudgetsRanOut.fetch_add(1, std::memory_order_relaxed);
+    budget->Exhausted("points");
+  }
 }
 
 void TDecompositionBudget::TakeComponent() {
   TDecompositionBudget* budget = tBudget;
   if (!budget) return;
-  if (++budget->fComponents > kLimit) budget->Exhausted("component placements");
+  if (++budget->fComponents > kLimit) {
+    gBudgetsRanOut.fetch_add(1, std::memory_order_relaxed);
+    budget->Exhausted("component placements");
+  }
 }
 
-void TDecompositionBudget::Exhausted(const char* aWhat) const {
+int64_t TDecompositionBudget::RanOutCount() { return gBudgetsRanOut.load(std::memory_order_relaxed); }
+
+void TDecompositionBudget::Exhausted(const char* aWhat) {
+  fPointsRanOut = aWhat == std::string_view("points");
   TGlyphAccess* glyph = fOutline ? fOutline->GetGlyph() : nullptr;
   const std::string message =
       glyph ? SafeFormat("The glyph \"%s\" decomposes into more than %d %s.", {glyph->GetGlyphName(), kLimit, aWhat})
@@ -269,6 +279,7 @@ void TOutlineBase::SetPending(std::shared_ptr<const TOutlineSource> aSource, int
   fPendingAngle = aFacts.Angle;
   fFromSource = true;
   fBoxes = aFacts.Boxes;
+  fTooLarge.store(0, std::memory_order_relaxed);
   fPending.store(true, std::memory_order_release);
 }
 
@@ -386,7 +397,7 @@ void TOutlineBase::RecalcBoxHalf(TBoxHalf aHalf) {
   // the box is worked out with a budget of its own, as it is kept.
   const TBoundingRects half = Guarded(TBoundingRects{}, [&] {
     try {
-      const TDecompositionBudget budget(this, true);
+      const TDecompositionBudget budget(this, true, true);
       return Built()->CalcBoundings(angle, aHalf);
     } catch (const EDecompositionTooLarge&) {
       return TOutlineContours::CalcBoundings(TElementContours{}, angle, aHalf);
@@ -510,6 +521,7 @@ int32_t TOutlineBase::GetNumberOfPoints() {
 
 bool TOutlineBase::GetHasOutlines() {
   if (PathsPending()) return fPendingContours > 0;
+  std::optional<TComponentWalkMemo> memo;
   return Guarded(false, [&] {
     for (int32_t i = 0; i < Built()->Count(); ++i) {
       const TOutlineElement* e = Built()->Items(i);
@@ -518,8 +530,10 @@ bool TOutlineBase::GetHasOutlines() {
       if (!glyph) continue;
       std::shared_ptr<TOutlineBase> outline = glyph->OutlineAtLayer(BaseLayer());
       TOutlineBase* used = outline ? outline.get() : glyph->MainOutline();
-      if (used && KeptFact(used, outline ? &outline : nullptr, &TWalkFacts::HasOutlines,
-                           [&] { return used->GetHasOutlines() ? 1 : 0; }))
+      if (!used) continue;
+      MemoBelow(*used, memo);
+      if (KeptFact(used, outline ? &outline : nullptr, &TWalkFacts::HasOutlines,
+                   [&] { return used->GetHasOutlines() ? 1 : 0; }))
         return true;
     }
     return false;
@@ -530,6 +544,7 @@ bool TOutlineBase::GetHasOutlines() {
 
 void TOutlineBase::Changed() {
   fBoundingBoxesOutdated = fInkBoxesOutdated = true;
+  fTooLarge.store(0, std::memory_order_relaxed);
   if (fOnChange) fOnChange(this);
 }
 
@@ -855,8 +870,35 @@ struct TDecomposeFrame {
   // contour count when the frame began.
   const TCompositeMember* Member;
   int32_t Start;
+  bool Untouched;    // begun on an untouched budget without a memo
   int32_t Next = 0;  // the next element
 };
+
+// An outline known to be too large (TOutlineBase::fTooLarge): a walk of its
+// decomposition from an untouched budget passed the limit on points or on
+// placements when the budget held Points points and Components placements
+// (each at most one past the limit).
+struct TTooLarge {
+  bool ByPoints;
+  int64_t Points, Components;
+};
+
+constexpr uint64_t kTooLargeKnown = uint64_t{1} << 63, kTooLargeByPoints = uint64_t{1} << 62;
+constexpr int kTooLargeShift = 31;
+
+uint64_t PackTooLarge(bool aByPoints, int64_t aPoints, int64_t aComponents) {
+  const auto clamp = [](int64_t aCount) {
+    return static_cast<uint64_t>(std::min<int64_t>(aCount, TDecompositionBudget::kLimit + 1));
+  };
+  return kTooLargeKnown | (aByPoints ? kTooLargeByPoints : 0) | clamp(aPoints) << kTooLargeShift |
+         clamp(aComponents);
+}
+
+TTooLarge UnpackTooLarge(uint64_t aPacked) {
+  constexpr uint64_t mask = (uint64_t{1} << kTooLargeShift) - 1;
+  return {(aPacked & kTooLargeByPoints) != 0, static_cast<int64_t>(aPacked >> kTooLargeShift & mask),
+          static_cast<int64_t>(aPacked & mask)};
+}
 
 // Reverses when asked and transforms the contours of aContours from aFirst on.
 void PlaceContours(TOutlineContours& aContours, int32_t aFirst, const TCM& aMatrix, bool aOppositeDirection) {
@@ -878,8 +920,40 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
                                   bool aOppositeDirection) {
   TComponentWalkMemo::TState* memo = tWalkMemo;
   const TDecompositionBudget budget(&aOutline);
+  TDecompositionBudget& used = *budget.fUsed;
   const int32_t destCount = aDest.Count();
   std::vector<TDecomposeFrame> frames;
+  bool metCycle = false;  // a walk that met a cycle answered for where it entered it
+  // A budget that reads what runs past a limit as empty has its exceptions
+  // caught by the reader that made it: what counts is only what is appended.
+  // Past the limit on points nothing more can be (every append takes points
+  // first), so a walk stops at once. An outline known to be too large stops
+  // where walking it would have: from P points and C placements it takes
+  // placements one at a time, points as it did from nothing, so one that
+  // passed the limit on placements stops, from C = 0 or when it took no
+  // points, with its points added and placements one past the limit; one
+  // that passed the limit on points passes it from any P, first of the two
+  // limits when its placements added to C stay within. A budget in another
+  // state walks the outline as before, which keeps what is known of the
+  // outlines begun on an untouched budget exact.
+  const auto stopKnownTooLarge = [&](const TOutlineBase& aNext) {
+    constexpr int64_t limit = TDecompositionBudget::kLimit;
+    if (!used.fReadsEmpty) return;
+    if (used.fPoints > limit) used.Exhausted("points");
+    const uint64_t packed = memo ? 0 : aNext.fTooLarge.load(std::memory_order_acquire);
+    if (!packed) return;
+    const TTooLarge known = UnpackTooLarge(packed);
+    if (known.ByPoints) {
+      if (used.fComponents + known.Components > limit) return;
+      used.fPoints += known.Points;
+      used.fComponents += known.Components;
+      used.Exhausted("points");
+    }
+    if ((used.fComponents != 0 && known.Points != 0) || used.fPoints + known.Points > limit) return;
+    used.fPoints += known.Points;
+    used.fComponents = limit + 1;
+    used.Exhausted("component placements");
+  };
   // Begins aOutline's frame; answers false when its contours are in at once.
   const auto begin = [&](TOutlineBase& aNext, const std::shared_ptr<TOutlineBase>& aNextAlive, bool aComponent,
                          const TCM& aPlacing, bool aReversed, const TCompositeMember* aMember) {
@@ -898,10 +972,12 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
       }
     if (aNext.fWalking) {
       if (memo) ++memo->Cycles;
+      metCycle = true;
       return false;
     }
+    stopKnownTooLarge(aNext);
     frames.push_back({&aNext, aNextAlive, aPlacing, aReversed, viaMemo, memo ? memo->Cycles : 0, aMember,
-                      aDest.Count()});
+                      aDest.Count(), !memo && used.fPoints == 0 && used.fComponents == 0});
     aNext.fWalking = true;
     return true;
   };
@@ -946,7 +1022,16 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
       if (member) member->MatchPoints(aDest, frames.back().Start, first);
     }
   } catch (...) {
-    for (const TDecomposeFrame& frame : frames) frame.Outline->fWalking = false;
+    // A limit passed: every outline begun on the untouched budget is known
+    // to be too large, as far as its walk got, unless the walk met a cycle.
+    const bool ranOut = !metCycle && (used.fPoints > TDecompositionBudget::kLimit ||
+                                      used.fComponents > TDecompositionBudget::kLimit);
+    for (const TDecomposeFrame& frame : frames) {
+      frame.Outline->fWalking = false;
+      if (ranOut && frame.Untouched)
+        frame.Outline->fTooLarge.store(PackTooLarge(used.fPointsRanOut, used.fPoints, used.fComponents),
+                                       std::memory_order_release);
+    }
     while (aDest.Count() > destCount) aDest.Delete(aDest.Count() - 1);
     throw;
   }

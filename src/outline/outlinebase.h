@@ -153,7 +153,11 @@ public:
   // a second.
   static constexpr int64_t kLimit = 200000;
 
-  explicit TDecompositionBudget(const TOutlineBase* aOutline, bool aFresh = false);
+  // With aReadsEmpty the caller reads an outline too large to decompose as
+  // an empty one (drawing, boxes, hit tests): a budget made so stops at once
+  // at a component outline known to be too large (see TOutlineBase), as far
+  // as it would have got decomposing it.
+  explicit TDecompositionBudget(const TOutlineBase* aOutline, bool aFresh = false, bool aReadsEmpty = false);
   ~TDecompositionBudget();
   TDecompositionBudget(const TDecompositionBudget&) = delete;
   TDecompositionBudget& operator=(const TDecompositionBudget&) = delete;
@@ -161,13 +165,21 @@ public:
   // budget (none open: nothing is counted); raises past the limit.
   static void TakePoints(int64_t aPoints);
   static void TakeComponent();
+  // The number of times a decomposition has run past a limit since the
+  // process started (an outline known to be too large stopping at once is
+  // not counted).
+  static int64_t RanOutCount();
 
 private:
-  [[noreturn]] void Exhausted(const char* aWhat) const;
+  [[noreturn]] void Exhausted(const char* aWhat);
   TDecompositionBudget* fOuter = nullptr;  // the budget this one set aside (fresh) or joined
   TDecompositionBudget* fUsed;             // the budget drawn from: this one or the outer one
   const TOutlineBase* fOutline;
   int64_t fPoints = 0, fComponents = 0;
+  bool fReadsEmpty;
+  bool fPointsRanOut = false;  // the last limit passed was the one on points
+
+  friend class TOutlineBase;
 };
 
 class TOutlineBase : public TObjectEx {
@@ -499,6 +511,12 @@ private:
   bool fInkBoxesOutdated = false;       // the ink and reverse-slanted boxes
   TOutlineStates fState;
   bool fWalking = false;  // the guard of the walks through components
+  // Known to be too large to decompose: a walk of the decomposition from an
+  // untouched budget, without a TComponentWalkMemo, ran past a limit since
+  // the outline last changed (Changed, which also reaches the composites
+  // above a changed outline). Packed: known, which limit, and the points and
+  // placements the budget held then. Set from any thread drawing the outline.
+  mutable std::atomic<uint64_t> fTooLarge{0};
 
   friend class TCycleFreeOutlines;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "fontdata/geometryhelpers.h"
 #include "fontdata/namingrules.h"
@@ -182,7 +183,7 @@ void TOutlineComponent::UpdateDecomposed() {
   fDecomposed = std::make_unique<TOutlineElements>(fParent ? fParent->fParent : nullptr);
   if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline()) {
     try {
-      const TDecompositionBudget budget(outline.get(), true);
+      const TDecompositionBudget budget(outline.get(), true, true);
       outline->Elements().Decompose(*fDecomposed);
     } catch (const EDecompositionTooLarge&) {
       fDecomposed->Clear();
@@ -236,18 +237,66 @@ void TOutlineComponent::CopyDecomposed(TOutlineContours& aDest) const {
   fCompositeMember->ConvertCompositeIndexToSimpleEx(aDest, BaseLayer());
 }
 
-void TOutlineComponent::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
-  TDecompositionBudget::TakeComponent();
-  TCM p;
-  MultiplyCM(aMatrix, fCompositeMember->GetMatrix(), p);
-  std::shared_ptr<TOutlineBase> outline = ReferencedOutline();
-  if (outline && outline->HasComposites()) {
-    outline->Elements().AddFlattened(aDest, p);
-    return;
+namespace {
+
+// The elements of a list being flattened, placed by Matrix, from Next on.
+struct TFlattenFrame {
+  const TOutlineElements* List;
+  std::shared_ptr<TOutlineBase> Alive;  // keeps a layer instance made for the walk
+  TCM Matrix;
+  int32_t Next = 0;
+};
+
+}  // namespace
+
+// The component outlines that hold components are frames of a stack of its
+// own, so a deep chain takes no deeper a call stack than a shallow one; the
+// elements come out in the order a walk down each component in turn gives.
+void TOutlineComponent::Flatten(const TOutlineElements* aList, const TOutlineComponent* aAlone,
+                                TOutlineElements& aDest, const TCM& aMatrix) {
+  std::vector<TFlattenFrame> frames;
+  // A component flattened alone draws from a budget made for its outline
+  // when the thread has none, as the walk of a list does.
+  std::optional<TDecompositionBudget> budget;
+  // Appends aElement placed by aPlacing, or begins the frame of its component outline.
+  const auto add = [&](const TOutlineElement& aElement, const TCM& aPlacing) {
+    const TOutlineComponent* component = aElement.AsComponent();
+    if (!component) {
+      aElement.AddFlattened(aDest, aPlacing);
+      return;
+    }
+    TDecompositionBudget::TakeComponent();
+    TCM p;
+    MultiplyCM(aPlacing, component->fCompositeMember->GetMatrix(), p);
+    std::shared_ptr<TOutlineBase> outline = component->ReferencedOutline();
+    if (outline && outline->HasComposites()) {
+      if (frames.empty()) budget.emplace(outline.get());
+      const TOutlineElements* list = &outline->Elements();
+      frames.push_back({list, std::move(outline), p});
+      return;
+    }
+    TCompositeMember& member = aDest.AddComponent()->Component();
+    member.SetGlyph(component->fCompositeMember->fGlyph);
+    member.SetMatrix(p);
+  };
+  if (aList)
+    frames.push_back({aList, nullptr, aMatrix});
+  else
+    add(*aAlone, aMatrix);
+  while (!frames.empty()) {
+    TFlattenFrame& frame = frames.back();
+    if (frame.Next == frame.List->Count()) {
+      frames.pop_back();
+      continue;
+    }
+    const TOutlineElement& element = *frame.List->Items(frame.Next++);
+    const TCM placing = frame.Matrix;  // the frame may move when add begins another
+    add(element, placing);
   }
-  TCompositeMember& member = aDest.AddComponent()->Component();
-  member.SetGlyph(fCompositeMember->fGlyph);
-  member.SetMatrix(p);
+}
+
+void TOutlineComponent::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
+  Flatten(nullptr, this, aDest, aMatrix);
 }
 
 void TOutlineComponent::TransMatrix(const TCM& aMatrix) {
@@ -265,6 +314,7 @@ const TOutlineElements& TOutlineComponent::DecomposedOrBuild(std::unique_ptr<TOu
   aScratch = std::make_unique<TOutlineElements>(fParent ? fParent->fParent : nullptr);
   if (std::shared_ptr<TOutlineBase> outline = ReferencedOutline()) {
     try {
+      const TDecompositionBudget budget(outline.get(), false, true);
       outline->Elements().Decompose(*aScratch);
     } catch (const EDecompositionTooLarge&) {
       aScratch->Clear();
@@ -350,6 +400,7 @@ bool TOutlineComponent::IsEmpty() const {
 TDoubleRect TOutlineComponent::VisualBoundingBox() const {
   TOutlineContours contours;
   try {
+    const TDecompositionBudget budget(nullptr, false, true);
     CopyDecomposed(contours);
   } catch (const EDecompositionTooLarge&) {
     return {};
@@ -599,7 +650,7 @@ void TOutlineElements::Decompose(TOutlineElements& aDest) const {
 
 void TOutlineElements::AddFlattened(TOutlineElements& aDest, const TCM& aMatrix) const {
   const TDecompositionBudget budget(fParent);
-  for (const auto& e : fItems) e->AddFlattened(aDest, aMatrix);
+  TOutlineComponent::Flatten(this, nullptr, aDest, aMatrix);
 }
 
 void TOutlineElements::TransMatrix(const TCM& aMatrix) {

@@ -241,6 +241,10 @@ public:
   void AddToPath(TPathData& aPathDataClosed, TPathData& aPathDataOpen, const TCM& aMatrix,
                  const TOutlineDrawOptions& aOutlineDrawOptions) const override;
 
+  // AddFlattened of aList, or of aAlone when aList is null.
+  static void Flatten(const TOutlineElements* aList, const TOutlineComponent* aAlone, TOutlineElements& aDest,
+                      const TCM& aMatrix);
+
 private:
   // The referenced glyph's outline at this element's layer, or nullptr.
   std::shared_ptr<TOutlineBase> ReferencedOutline() const;

@@ -27,6 +27,7 @@ int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }
 // box) when it is too large to decompose.
 bool Decomposed(const TOutlineComponent& aMember, TOutlineContours& aContours) {
   try {
+    const TDecompositionBudget budget(nullptr, false, true);
     aMember.CopyDecomposed(aContours);
     return true;
   } catch (const EDecompositionTooLarge&) {

@@ -125,7 +125,7 @@ void TOutlineComponent::AddToPath(TPathData& aPathDataClosed, TPathData& aPathDa
 
 void TOutlineElements::AddToPath(TPathData& aPathDataClosed, TPathData& aPathDataOpen, const TCM& aMatrix,
                                  const TOutlineDrawOptions& aOutlineDrawOptions) const {
-  const TDecompositionBudget budget(fParent);
+  const TDecompositionBudget budget(fParent, false, true);
   for (const auto& element : fItems) element->AddToPath(aPathDataClosed, aPathDataOpen, aMatrix, aOutlineDrawOptions);
 }
 

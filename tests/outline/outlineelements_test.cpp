@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fontdata/geometryhelpers.h"
+#include "support/fixtures.h"
 #include "testfont.h"
 
 namespace vf::test {
@@ -218,6 +219,28 @@ TEST(OutlineBase, FlattenDecomposeAndBoxes) {
   // Reversed, then placed: the square's first corner is still first.
   EXPECT_EQ(d.Items(0)->Coordinate.X, 100);
   EXPECT_EQ(d.Items(1)->Coordinate.X, 120);
+}
+
+// A chain of 20,000 composites, each moving the next by one unit, the last
+// the square: flattened on a small stack, the top is the square moved by the
+// whole chain.
+TEST(OutlineBase, ADeepChainFlattensOnASmallStack) {
+  constexpr int kDepth = 20000;
+  TTestFont font;
+  TTestGlyph* square = font.Add("square");
+  Square(*square->fOutline, 0, 0, 10);
+  TTestGlyph* below = square;
+  for (int i = 0; i < kDepth; ++i) {
+    TTestGlyph* link = font.Add("c" + std::to_string(i));
+    AddMember(*link->fOutline, below, 1, 0);
+    below = link;
+  }
+  TOutlineElements flat(nullptr);
+  OnSmallStack([&] { below->fOutline->Elements().AddFlattened(flat, kIdentityCM); });
+  const TOutlineComponents& members = flat.OutlineComponents();
+  ASSERT_EQ(members.Count(), 1);
+  EXPECT_EQ(members[0]->fGlyph, square);
+  EXPECT_EQ(members[0]->GetMatrix(), (TCM{1, 0, kDepth, 0, 1, 0, 0, 0, 1}));
 }
 
 TEST(OutlineElements, HitTestsThroughComponents) {

@@ -91,7 +91,7 @@ print("head", "is" if [h.xMin, h.yMin, h.xMax, h.yMax] == union else "is not", "
 // decomposed counts are taken once for each component glyph, the glyph run
 // shapes "ab" as HarfBuzz does, decomposing it fails naming it and leaves it
 // as it was (also when the triangle at the bottom is made empty, so that no
-// point is ever appended), and the release name of l1 (mapped to no code point, as none of
+// point is ever appended, and then it has no outlines), and the release name of l1 (mapped to no code point, as none of
 // the glyphs below it is) is the one its own name gives, or within a post
 // table's length without one.
 TEST(SharedComponents, WhatReadsALatticeDecomposedStopsAtTheBudget) {
@@ -174,6 +174,7 @@ TEST(SharedComponents, WhatReadsALatticeDecomposedStopsAtTheBudget) {
          }
          EXPECT_EQ(outline.Elements().ComponentCount(), 2);
        }},
+      {"whether it has outlines over an empty base", [&] { EXPECT_FALSE(outline.HasOutlines()); }},
       {"the release name",
        [&] {
          TGlyphContainer* l1 = nullptr;
@@ -189,6 +190,87 @@ TEST(SharedComponents, WhatReadsALatticeDecomposedStopsAtTheBudget) {
     c.Check();
   }
   ClearUnicodeScriptData();
+}
+
+// A component outline found too large to decompose is known to be so: l0
+// drawn again, a glyph using it drawn again, a member's box and a probe of
+// the outline stop at once, without running through the budget again, and
+// read as before. Once a glyph below changes through the font (l10 made one
+// copy of "a", so that l0 is 2^10 triangles), each is worked out again and
+// reads what the outline now decomposes into.
+TEST(SharedComponents, AnOutlineFoundTooLargeStaysSoUntilAGlyphBelowChanges) {
+  const TScratch scratch("shared_components_known");
+  const std::string path = scratch.fPath + "/lattice.ttf";
+  const TProcessResult made =
+      RunProcess({DebianPython(), FixturePath("lattice_font.py"), std::to_string(kDepth), path});
+  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path);
+  TGlyphContainer *l0 = nullptr, *l10 = nullptr, *a = nullptr;
+  ASSERT_TRUE(font.GlyphByName("l0", l0));
+  ASSERT_TRUE(font.GlyphByName("l10", l10));
+  ASSERT_TRUE(font.GlyphByName("a", a));
+  font.BeginUpdate();
+  TGlyphContainer* user = font.AddGlyph();
+  user->SetName("user");
+  ASSERT_TRUE(user->MainOutline()->AddGlyphMember(a));
+  ASSERT_TRUE(user->MainOutline()->AddGlyphMember(l0));
+  font.EndUpdate();
+  TOutlineBase& outline = *l0->MainOutline();
+  const auto drawn = [](TOutlineBase& aOutline) {
+    TPathData closed, open;
+    aOutline.Elements().AddToPath(closed, open, kIdentityCM, TOutlineDrawOptions{});
+    return static_cast<int64_t>(closed.Points().size() + open.Points().size());
+  };
+  const auto decomposed = [](TOutlineBase& aOutline) {
+    TOutlineContours contours;
+    aOutline.ConvertToSimple(contours);
+    int64_t points = 0;
+    for (int32_t i = 0; i < contours.Count(); ++i) points += contours[i]->Count();
+    return points;
+  };
+  const struct {
+    const char* Name;
+    std::function<int64_t()> Read;
+    int64_t Before;
+    std::function<int64_t()> After;
+  } reads[] = {
+      {"drawing l0", [&] { return drawn(outline); }, 0, [&] { return decomposed(outline); }},
+      {"drawing a glyph using it", [&] { return drawn(*user->MainOutline()); }, 3,
+       [&] { return decomposed(*user->MainOutline()); }},
+      // l1 moved by one unit spans the triangle moved by up to nine more.
+      {"a member's box",
+       [&] {
+         const TDoubleRect box = outline.Elements()[0]->VisualBoundingBox();
+         return static_cast<int64_t>(box.Right - box.Left);
+       },
+       0, [] { return int64_t{109}; }},
+      {"a probe across the outline",
+       [&] {
+         TCoordinatePoint p;
+         return int64_t{outline.HasPointOnOutlineMostLeft(50, p)};
+       },
+       0, [] { return int64_t{1}; }},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.Name);
+    EXPECT_EQ(r.Read(), r.Before);
+    const int64_t ranOut = TDecompositionBudget::RanOutCount();
+    EXPECT_EQ(r.Read(), r.Before);
+    EXPECT_EQ(TDecompositionBudget::RanOutCount(), ranOut);
+  }
+  font.BeginUpdate();
+  TOutlineBase& link = *l10->MainOutline();
+  link.Clear();
+  ASSERT_TRUE(link.AddGlyphMember(a));
+  font.EndUpdate();
+  const int64_t ranOut = TDecompositionBudget::RanOutCount();
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.Name);
+    EXPECT_EQ(r.Read(), r.After());
+  }
+  EXPECT_EQ(drawn(outline), 3 << 10);
+  EXPECT_EQ(TDecompositionBudget::RanOutCount(), ranOut);
 }
 
 }  // namespace
