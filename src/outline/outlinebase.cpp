@@ -30,6 +30,38 @@ bool Selected(const TElementIndexSelection& aSelection, int32_t aIndex) {
 
 }  // namespace
 
+// --- the walk mark
+
+namespace {
+
+std::atomic<uint32_t> gLastWalker{0};
+thread_local uint32_t tWalker = 0;  // this thread's number as a walker, 0 until its first walk
+// The outlines this thread walks while another thread holds their marks.
+thread_local std::unordered_set<const TWalkMark*> tSharedWalks;
+
+uint32_t Walker() {
+  if (!tWalker) tWalker = gLastWalker.fetch_add(1, std::memory_order_relaxed) + 1;
+  return tWalker;
+}
+
+}  // namespace
+
+bool TWalkMark::Held() const {
+  return fWalker.load(std::memory_order_relaxed) == Walker() || (!tSharedWalks.empty() && tSharedWalks.contains(this));
+}
+
+void TWalkMark::Enter() {
+  uint32_t none = 0;
+  if (!fWalker.compare_exchange_strong(none, Walker(), std::memory_order_relaxed)) tSharedWalks.insert(this);
+}
+
+void TWalkMark::Leave() {
+  if (fWalker.load(std::memory_order_relaxed) == Walker())
+    fWalker.store(0, std::memory_order_relaxed);
+  else
+    tSharedWalks.erase(this);
+}
+
 // --- the walk memo
 
 struct TComponentWalkMemo::TState {
@@ -204,7 +236,7 @@ TComponentBoxMemo::~TComponentBoxMemo() {
 // decomposition.
 bool TOutlineBase::PointBoxesFromMembers(TBoundingRects& aBoxes) {
   TComponentBoxMemo::TState* memo = tBoxMemo;
-  if (!memo || fWalking || !Built()->HasComponents()) return false;
+  if (!memo || fWalking.Held() || !Built()->HasComponents()) return false;
   struct TWalk {
     TComponentBoxMemo::TState& Memo;
     // The boxes of a list; false when they are left to the decomposition.
@@ -244,7 +276,7 @@ bool TOutlineBase::PointBoxesFromMembers(TBoundingRects& aBoxes) {
     const TBoxEntry* OutlineBoxes(const std::shared_ptr<TOutlineBase>& aOutline) {
       if (const auto it = Memo.Entries.find(aOutline.get()); it != Memo.Entries.end())
         return it->second.Usable ? &it->second : nullptr;
-      if (aOutline->fWalking) return nullptr;
+      if (aOutline->fWalking.Held()) return nullptr;
       TBoxEntry entry;
       entry.Alive = aOutline;
       entry.Usable = aOutline->Guarded(false, [&] { return ListBoxes(*aOutline->Built(), entry); });
@@ -343,17 +375,17 @@ bool TOutlineBase::FirstComponent(TCompositeMember& aMember) const {
 
 template <class F, class R>
 R TOutlineBase::Guarded(R aOnCycle, F aWalk) {
-  if (fWalking) {
+  if (fWalking.Held()) {
     if (tWalkMemo) ++tWalkMemo->Cycles;
     return aOnCycle;
   }
-  fWalking = true;
+  fWalking.Enter();
   try {
     R result = aWalk();
-    fWalking = false;
+    fWalking.Leave();
     return result;
   } catch (...) {
-    fWalking = false;
+    fWalking.Leave();
     throw;
   }
 }
@@ -960,7 +992,7 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
     const bool viaMemo = aComponent && memo && aNext.HasComposites();
     if (viaMemo)
       if (const auto it = memo->Facts.find(&aNext); it != memo->Facts.end() && it->second.Decomposed) {
-        if (aNext.fWalking) {
+        if (aNext.fWalking.Held()) {
           ++memo->Cycles;
           return false;
         }
@@ -970,7 +1002,7 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
         PlaceContours(aDest, first, aPlacing, aReversed);
         return false;
       }
-    if (aNext.fWalking) {
+    if (aNext.fWalking.Held()) {
       if (memo) ++memo->Cycles;
       metCycle = true;
       return false;
@@ -978,7 +1010,7 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
     stopKnownTooLarge(aNext);
     frames.push_back({&aNext, aNextAlive, aPlacing, aReversed, viaMemo, memo ? memo->Cycles : 0, aMember,
                       aDest.Count(), !memo && used.fPoints == 0 && used.fComponents == 0});
-    aNext.fWalking = true;
+    aNext.fWalking.Enter();
     return true;
   };
   try {
@@ -1015,7 +1047,7 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
         if (!facts.Alive) facts.Alive = frame.Alive;
       }
       PlaceContours(aDest, frame.Start, frame.Matrix, frame.Opposite);
-      frame.Outline->fWalking = false;
+      frame.Outline->fWalking.Leave();
       const TCompositeMember* member = frame.Member;
       const int32_t first = frame.Start;
       frames.pop_back();
@@ -1027,7 +1059,7 @@ void TOutlineBase::WalkDecomposed(TOutlineBase& aOutline, const std::shared_ptr<
     const bool ranOut = !metCycle && (used.fPoints > TDecompositionBudget::kLimit ||
                                       used.fComponents > TDecompositionBudget::kLimit);
     for (const TDecomposeFrame& frame : frames) {
-      frame.Outline->fWalking = false;
+      frame.Outline->fWalking.Leave();
       if (ranOut && frame.Untouched)
         frame.Outline->fTooLarge.store(PackTooLarge(used.fPointsRanOut, used.fPoints, used.fComponents),
                                        std::memory_order_release);

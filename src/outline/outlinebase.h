@@ -53,6 +53,23 @@ private:
   std::vector<TOutlineBase*> fItems;
 };
 
+// The guard of the walks through an outline's components: whether this
+// thread is walking the outline further up, so that meeting it again closes
+// a cycle. Outlines are drawn and measured from several threads at once: the
+// first thread in holds the outline's own mark, and another thread walking
+// the same outline meanwhile keeps it in a set of its own, so that no thread
+// takes another's walk for a cycle of its own.
+class TWalkMark {
+public:
+  bool Held() const;
+  // Enter only what is not Held; Leave, on the same thread, what was entered.
+  void Enter();
+  void Leave();
+
+private:
+  std::atomic<uint32_t> fWalker{0};  // the thread holding the mark, or 0
+};
+
 // Where a pending outline's element list comes from: an immutable store the
 // outlines of a font read share (the charstrings of a CFF font), asked once
 // per outline, on the outline's first use of its elements, from any thread.
@@ -510,7 +527,7 @@ private:
   bool fBoundingBoxesOutdated = false;  // the point and on-curve boxes
   bool fInkBoxesOutdated = false;       // the ink and reverse-slanted boxes
   TOutlineStates fState;
-  bool fWalking = false;  // the guard of the walks through components
+  TWalkMark fWalking;
   // Known to be too large to decompose: a walk of the decomposition from an
   // untouched budget, without a TComponentWalkMemo, ran past a limit since
   // the outline last changed (Changed, which also reaches the composites

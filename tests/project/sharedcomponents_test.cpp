@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "font/fontcontainer.h"
@@ -271,6 +272,40 @@ TEST(SharedComponents, AnOutlineFoundTooLargeStaysSoUntilAGlyphBelowChanges) {
   }
   EXPECT_EQ(drawn(outline), 3 << 10);
   EXPECT_EQ(TDecompositionBudget::RanOutCount(), ranOut);
+}
+
+// Outlines are drawn from several threads at once (the glyph list paints
+// its cells on every core). A thread walking a component that another
+// thread walks at the same time must not take that for a cycle of its own
+// and draw the component as nothing: every draw of a lattice of 2^8
+// triangles, on every thread, draws all of them.
+TEST(SharedComponents, ALatticeDrawnOnManyThreadsAtOnceIsWholeOnEach) {
+  const TScratch scratch("shared_components_threads");
+  const std::string path = scratch.fPath + "/lattice.ttf";
+  const TProcessResult made = RunProcess({DebianPython(), FixturePath("lattice_font.py"), "8", path});
+  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path);
+  TGlyphContainer* l0 = nullptr;
+  ASSERT_TRUE(font.GlyphByName("l0", l0));
+  TOutlineBase& outline = *l0->MainOutline();
+  const auto drawn = [&] {
+    TPathData closed, open;
+    outline.Elements().AddToPath(closed, open, kIdentityCM, TOutlineDrawOptions{});
+    return closed.Points().size() + open.Points().size();
+  };
+  const size_t whole = drawn();
+  ASSERT_GT(whole, 0u);
+  constexpr int kThreads = 8, kDraws = 200;
+  std::vector<int> partial(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kDraws; ++i)
+        if (drawn() != whole) ++partial[static_cast<size_t>(t)];
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(partial[static_cast<size_t>(t)], 0) << "thread " << t;
 }
 
 }  // namespace
