@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace vf {
@@ -362,6 +363,40 @@ public:
   // here, rather than handed to the engine's pooled parallel blending.
   void FillPath(const TPathData& aPath, TFillRule aFillRule, uint32_t aColor, float aOpacity) override {
     if (!fActive || aPath.IsEmpty()) return;
+    // A band over every row of a canvas whose rows are alike changes every
+    // row alike: its first row is filled, then copied to the others.
+    const bool band = fRowsAlike && Height() > 1 && SpansEveryRow(aPath);
+    fRowsAlike = band;
+    // The band is drawn as far as the first row's bottom: each of its edges
+    // still crosses that row whole, at the same place, so that the row comes
+    // out the same, and the rasterizer walks one row rather than all.
+    if (band) {
+      fFirstRowOnly = true;
+      fFirstRowPath.Clear();
+      const std::vector<TPathPoint>& p = aPath.Points();
+      size_t i = 0;
+      for (TPathVerb verb : aPath.Verbs()) {
+        if (verb == TPathVerb::pvClose) {
+          fFirstRowPath.ClosePath();
+          continue;
+        }
+        const float y = std::min(p[i].Y, 1.0f);
+        if (verb == TPathVerb::pvMoveTo)
+          fFirstRowPath.MoveTo(p[i].X, y);
+        else
+          fFirstRowPath.LineTo(p[i].X, y);
+        ++i;
+      }
+    }
+    const TPathData& drawn = band ? fFirstRowPath : aPath;
+    struct TFirstRow {
+      TQtCanvas& fCanvas;
+      ~TFirstRow() {
+        if (!fCanvas.fFirstRowOnly) return;
+        fCanvas.fFirstRowOnly = false;
+        fCanvas.CopyFirstRowDown();
+      }
+    } firstRow{*this};
     const uint32_t alpha = static_cast<uint32_t>(std::lround((aColor >> 24) * std::clamp(aOpacity, 0.0f, 1.0f)));
     if (alpha == 0) return;
     // The control points bound the path.
@@ -375,15 +410,18 @@ public:
                              .adjusted(-1, -1, 1, 1)
                              .intersected(QRect(0, 0, Width(), Height()));
     if (alpha >= 255 || bounds.isEmpty() ||
-        static_cast<int64_t>(bounds.width()) * bounds.height() < kMaskedFillMinimum)
-      return TQtPainterCanvasBase::FillPath(aPath, aFillRule, aColor, aOpacity);
-    const QPainterPath& path = KeptPath(aPath, aFillRule);
+        static_cast<int64_t>(bounds.width()) * bounds.height() < kMaskedFillMinimum) {
+      TQtPainterCanvasBase::FillPath(drawn, aFillRule, aColor, aOpacity);
+      return;
+    }
+    const QPainterPath& path = KeptPath(drawn, aFillRule);
     if (fMask.width() < bounds.width() || fMask.height() < bounds.height()) {
       if (fMaskPainter.isActive()) fMaskPainter.end();
       fMask = QImage(std::max(fMask.width(), bounds.width()), std::max(fMask.height(), bounds.height()),
                      QImage::Format_ARGB32_Premultiplied);
     }
-    for (int y = 0; y < bounds.height(); ++y)
+    const int rows = fFirstRowOnly ? 1 : bounds.height();
+    for (int y = 0; y < rows; ++y)
       std::fill_n(reinterpret_cast<uint32_t*>(fMask.scanLine(y)), bounds.width(), 0u);
     if (!fMaskPainter.isActive()) {
       fMaskPainter.begin(&fMask);
@@ -394,7 +432,7 @@ public:
     fMaskPainter.fillPath(path, BrushFor(0xFFFFFFFF));
     // Source over with the colour at coverage times alpha, premultiplied.
     const uint32_t red = (aColor >> 16) & 0xFF, green = (aColor >> 8) & 0xFF, blue = aColor & 0xFF;
-    for (int y = 0; y < bounds.height(); ++y) {
+    for (int y = 0; y < rows; ++y) {
       const uint32_t* coverage = reinterpret_cast<const uint32_t*>(fMask.constScanLine(y));
       uint32_t* target = fBitmap.ScanLine(bounds.top() + y) + bounds.left();
       for (int x = 0; x < bounds.width(); ++x) {
@@ -417,6 +455,30 @@ public:
     auto channel = [&](int aShift) { return (((aColor >> aShift) & 0xFFu) * alpha + 127) / 255; };
     const uint32_t premultiplied = (alpha << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
     fBitmap.Fill(premultiplied);
+    fRowsAlike = true;
+  }
+
+  // Whatever else is drawn may make the rows differ.
+  void StrokePath(const TPathData& aPath, const TStrokeStyle& aStyle, uint32_t aColor, float aOpacity) override {
+    fRowsAlike = false;
+    TQtPainterCanvasBase::StrokePath(aPath, aStyle, aColor, aOpacity);
+  }
+  float DrawTextLine(const std::string& aText, float aLeft, float aTop, float aPixelSize, uint32_t aColor) override {
+    fRowsAlike = false;
+    return TQtPainterCanvasBase::DrawTextLine(aText, aLeft, aTop, aPixelSize, aColor);
+  }
+  void DrawBitmap(const TBitmap& aSource, float aLeft, float aTop, float aRight, float aBottom, bool aSmooth) override {
+    fRowsAlike = false;
+    TQtPainterCanvasBase::DrawBitmap(aSource, aLeft, aTop, aRight, aBottom, aSmooth);
+  }
+  void DrawBitmapCopies(const TBitmap& aSource, const TPathPoint* aTopLefts, size_t aCount) override {
+    fRowsAlike = false;
+    TQtPainterCanvasBase::DrawBitmapCopies(aSource, aTopLefts, aCount);
+  }
+  bool DrawSvgDocument(const std::string& aDocument, float aViewportSize, float aScale, float aOriginX,
+                       float aOriginY) override {
+    fRowsAlike = false;
+    return TQtPainterCanvasBase::DrawSvgDocument(aDocument, aViewportSize, aScale, aOriginX, aOriginY);
   }
 
   // The raster painter draws straight into the pixels, so it stays open
@@ -425,6 +487,8 @@ public:
   bool BeginScene() override {
     if (fBitmap.IsEmpty()) return false;
     if (fDepth++ == 0) {
+      // The pixels may have changed since the last scene.
+      fRowsAlike = false;
       uchar* bits = reinterpret_cast<uchar*>(fBitmap.ScanLine(0));
       if (!fPainter.isActive() || fImage.constBits() != bits || fImage.width() != fBitmap.Width() ||
           fImage.height() != fBitmap.Height()) {
@@ -446,13 +510,59 @@ public:
   void EndScene() override {
     if (fDepth == 0 || --fDepth > 0) return;
     fActive = nullptr;
+    fRowsAlike = false;
   }
 
 private:
+  // The path's every edge is vertical or horizontal and every point lies
+  // on or above the first row or on or below the last: each edge that
+  // crosses the canvas crosses every row whole at one place, so that the
+  // fill covers each row alike.
+  bool SpansEveryRow(const TPathData& aPath) const {
+    const std::vector<TPathPoint>& p = aPath.Points();
+    const float bottom = static_cast<float>(Height());
+    size_t i = 0, start = 0;
+    bool closed = false;
+    const auto straight = [&](const TPathPoint& a, const TPathPoint& b) { return a.X == b.X || a.Y == b.Y; };
+    for (TPathVerb verb : aPath.Verbs()) {
+      switch (verb) {
+        case TPathVerb::pvMoveTo:
+          if (i > start && !straight(p[i - 1], p[start])) return false;
+          start = i;
+          closed = false;
+          break;
+        case TPathVerb::pvLineTo:
+          // A line after a close starts from the closed subpath's start.
+          if (i == 0 || closed || !straight(p[i - 1], p[i])) return false;
+          break;
+        case TPathVerb::pvClose:
+          closed = true;
+          continue;
+        default:
+          return false;
+      }
+      if (i >= p.size() || (p[i].Y > 0 && p[i].Y < bottom)) return false;
+      ++i;
+    }
+    // Every subpath is filled closed.
+    return i == p.size() && (i == start || straight(p[i - 1], p[start]));
+  }
+
+  void CopyFirstRowDown() {
+    const uint32_t* first = fBitmap.ScanLine(0);
+    const size_t bytes = static_cast<size_t>(Width()) * sizeof(uint32_t);
+    for (int32_t y = 1; y < Height(); ++y) std::memcpy(fBitmap.ScanLine(y), first, bytes);
+  }
+
   // Fills of fewer pixels than this go to the painter as they are.
   static constexpr int64_t kMaskedFillMinimum = 128 * 128;
   TBitmap& fBitmap;
   int fDepth = 0;
+  // Every row holds the same pixels (since a clear, in this scene).
+  bool fRowsAlike = false;
+  // The fill under way touches only the first row, with this path.
+  bool fFirstRowOnly = false;
+  TPathData fFirstRowPath;
   QImage fImage;
   QPainter fPainter;
   // The coverage of a large translucent fill; its painter stays open on it.

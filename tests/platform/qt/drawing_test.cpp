@@ -344,5 +344,71 @@ TEST_F(QtDrawing, AKeptCanvasDrawsEachPathAsItIs) {
   }
 }
 
+// Fills of bands over every row on a cleared canvas (the metrics shading of
+// a glyph cell, tag halves) come out as the same fills on a canvas whose
+// pixels were set without a clear, band after band, with a glyph-like fill
+// between that makes the rows differ, on a small and a large canvas, opaque,
+// translucent and at an opacity, by either rule.
+TEST_F(QtDrawing, BandsOverEveryRowFillAsOnAnyCanvas) {
+  const auto bands = [](float aLeft, float aRight, float aHeight) {
+    TPathData path;
+    path.AddRectangle(aLeft - 50000, 0, aLeft, aHeight);
+    path.AddRectangle(aRight, 0, aRight + 50000, aHeight);
+    return path;
+  };
+  const auto overlapping = [](float aHeight) {
+    TPathData path;
+    path.AddRectangle(10.3f, -4, 40.6f, aHeight + 2);
+    path.AddRectangle(25.5f, aHeight, 260.25f, -1);
+    return path;
+  };
+  const auto skewed = [](float aHeight) {
+    TPathData path;
+    path.MoveTo(12.5f, 0);
+    path.LineTo(30, 0);
+    path.LineTo(38.75f, aHeight);
+    path.LineTo(21.25f, aHeight);
+    path.ClosePath();
+    return path;
+  };
+  const auto triangle = [] {
+    TPathData path;
+    path.MoveTo(5, 5);
+    path.LineTo(70.4f, 20.2f);
+    path.LineTo(30.1f, 66.6f);
+    path.ClosePath();
+    return path;
+  };
+  struct TColor {
+    uint32_t fColor;
+    float fOpacity;
+  };
+  for (const QSize size : {QSize(87, 80), QSize(300, 200)})
+    for (const TColor color : {TColor{0xFF204080u, 1}, TColor{0x80E03010u, 1}, TColor{0xFFC8C8C8u, 0.4f}})
+      for (const TFillRule rule : {TFillRule::frNonZero, TFillRule::frEvenOdd}) {
+        const float h = static_cast<float>(size.height());
+        const TPathData steps[] = {bands(20.37f, 61.8f, h), overlapping(h), skewed(h), triangle(), bands(8.5f, 50.1f, h)};
+        for (size_t last = 1; last <= std::size(steps); ++last) {
+          TBitmap cleared(size.width(), size.height()), filled(size.width(), size.height());
+          filled.Fill(0xFFF0F0F0u);
+          for (TBitmap* bitmap : {&cleared, &filled}) {
+            std::unique_ptr<TCanvas> canvas = CreateCanvas(*bitmap);
+            TCanvasScene scene(*canvas);
+            if (bitmap == &cleared) canvas->Clear(0xFFF0F0F0u);
+            for (size_t i = 0; i < last; ++i) canvas->FillPath(steps[i], rule, color.fColor, color.fOpacity);
+          }
+          int differing = 0, changed = 0;
+          for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+              differing += cleared.Pixel(x, y) != filled.Pixel(x, y);
+              changed += filled.Pixel(x, y) != 0xFFF0F0F0u;
+            }
+          EXPECT_GT(changed, size.height() * 10);
+          EXPECT_EQ(differing, 0) << size.width() << " " << std::hex << color.fColor << std::dec << " " << color.fOpacity
+                                  << " rule " << static_cast<int>(rule) << " steps " << last;
+        }
+      }
+}
+
 }  // namespace
 }  // namespace vf
