@@ -463,7 +463,8 @@ private:
         if (cell.fRecorded)
           glyph = QImage(reinterpret_cast<const uchar*>(aBitmap.ScanLine(0)), aBitmap.Width(), aBitmap.Height(),
                          aBitmap.BytesPerLine(), image.format());
-        const auto paint = [&](QPainter& aPainter, const QRect& aClip) {
+        // aBits, aBytesPerLine: the pixels of the painter's device.
+        const auto paint = [&](QPainter& aPainter, const QRect& aClip, uchar* aBits, size_t aBytesPerLine) {
           // The caption font stays set from cell to cell.
           SetCellFont(aPainter, d.fCaptionFont);
           aPainter.save();
@@ -471,7 +472,18 @@ private:
           aPainter.setLayoutDirection(d.fDirection);
           aPainter.translate(d.fDeviceOffset);
           if (!CoversCell(d, cell.fGlyphAt, glyph)) aPainter.fillRect(d.fCell, d.fListBase);
-          aPainter.drawImage(cell.fGlyphAt, glyph);
+          if (glyph.format() == QImage::Format_RGB32 && glyph.devicePixelRatio() == 1) {
+            // An opaque glyph is copied, as drawing it would, past the
+            // caches: the device's pixels there are not read in first.
+            const QRect at = QRect(cell.fGlyphAt + d.fDeviceOffset, glyph.size()) & aClip;
+            const QPoint from = at.topLeft() - cell.fGlyphAt - d.fDeviceOffset;
+            for (int y = at.top(); y <= at.bottom(); ++y)
+              CopyRowPastCaches(aBits + static_cast<size_t>(y) * aBytesPerLine + static_cast<size_t>(at.left()) * 4,
+                                glyph.constScanLine(from.y() + y - at.top()) + static_cast<size_t>(from.x()) * 4,
+                                static_cast<size_t>(at.width()) * 4);
+          } else {
+            aPainter.drawImage(cell.fGlyphAt, glyph);
+          }
           if (aCanvases.fMetricsGeneration != d.fFontGeneration) {
             aCanvases.fMetrics.reset();
             aCanvases.fMetricsGeneration = d.fFontGeneration;
@@ -510,7 +522,7 @@ private:
             aCanvases.fFrame = QImage(fFrame.fBits, fFrame.fWidth, fFrame.fHeight, fFrame.fBytesPerLine, QImage::Format_RGB32);
             painter.begin(&aCanvases.fFrame);
           }
-          paint(painter, visible);
+          paint(painter, visible, fFrame.fBits, static_cast<size_t>(fFrame.fBytesPerLine));
           copyOut(fFrame.fBits, static_cast<size_t>(fFrame.fBytesPerLine), visible);
         } else {
           // The canvas's pixels stay with the pool thread (until the pool
@@ -533,7 +545,7 @@ private:
                             QImage::Format_RGB32);
           }
           if (!painter.isActive()) painter.begin(&canvas);
-          paint(painter, device);
+          paint(painter, device, reinterpret_cast<uchar*>(wide.get()), static_cast<size_t>(canvas.width()) * 4);
           copyOut(reinterpret_cast<const uchar*>(wide.get()), static_cast<size_t>(canvas.width()) * 4, device);
         }
       }
