@@ -488,7 +488,8 @@ private:
             aCanvases.fMetrics.reset();
             aCanvases.fMetricsGeneration = d.fFontGeneration;
           }
-          PaintDecoration(aPainter, d, aCanvases.fMetrics);
+          const TDevicePixels pixels{aBits, aBytesPerLine, aClip};
+          PaintDecoration(aPainter, d, aCanvases.fMetrics, &pixels);
           // On the device the list draws only the grid lines outside the
           // cell after it: the cell's own edges are drawn here, while its
           // pixels are at hand.
@@ -1234,16 +1235,68 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
   PaintDecoration(aPainter, d, metrics);
 }
 
+namespace {
+
+// The rows of caption strips a thread painted lately, by place on the device
+// and colours: a vertical gradient fills each row with one colour, and the
+// cells of one grid row share their strips' place and mostly their colours.
+struct TGradientRows {
+  int fTop = 0, fHeight = 0;
+  QRgb fFrom = 0, fTo = 0;
+  std::vector<uint32_t> fRows;
+};
+
+std::vector<TGradientRows>& ThreadGradientRows() {
+  thread_local std::vector<TGradientRows> rows;
+  return rows;
+}
+
+constexpr size_t kMostGradientRows = 32;
+
+}  // namespace
+
 void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecoration& d,
-                                            std::optional<QFontMetrics>& metrics) {
+                                            std::optional<QFontMetrics>& metrics, const TDevicePixels* aDevice) {
   const QRect& R = d.fCell;
   const int ch = d.fCaptionHeight;
   if (d.fCaptions) {
     const QRect strip(R.x(), R.y(), R.width(), ch);
-    QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
-    gradient.setColorAt(0, d.fCaptionTop);
-    gradient.setColorAt(1, d.fCaptionBase);
-    aPainter.fillRect(strip, gradient);
+    const QRect onDevice = strip.translated(d.fDeviceOffset);
+    const QRgb from = d.fCaptionTop.rgba(), to = d.fCaptionBase.rgba();
+    const bool opaque = qAlpha(from) == 255 && qAlpha(to) == 255 && aDevice && !onDevice.isEmpty();
+    std::vector<TGradientRows>& kept = ThreadGradientRows();
+    const auto found = !opaque ? kept.end() : std::find_if(kept.begin(), kept.end(), [&](const TGradientRows& k) {
+      return k.fTop == onDevice.top() && k.fHeight == onDevice.height() && k.fFrom == from && k.fTo == to;
+    });
+    if (found != kept.end()) {
+      const QRect part = onDevice & aDevice->fClip;
+      for (int y = part.top(); y <= part.bottom(); ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(aDevice->fBits + static_cast<size_t>(y) * aDevice->fBytesPerLine) +
+                        part.left(),
+                    part.width(), found->fRows[static_cast<size_t>(y - onDevice.top())]);
+    } else {
+      QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
+      gradient.setColorAt(0, d.fCaptionTop);
+      gradient.setColorAt(1, d.fCaptionBase);
+      aPainter.fillRect(strip, gradient);
+      // The rows are kept when the whole strip was painted, each row of one
+      // colour.
+      if (opaque && aDevice->fClip.contains(onDevice)) {
+        TGradientRows rows{onDevice.top(), onDevice.height(), from, to, {}};
+        rows.fRows.reserve(static_cast<size_t>(onDevice.height()));
+        bool even = true;
+        for (int y = onDevice.top(); y <= onDevice.bottom() && even; ++y) {
+          const auto* line = reinterpret_cast<const uint32_t*>(aDevice->fBits + static_cast<size_t>(y) * aDevice->fBytesPerLine);
+          even = std::all_of(line + onDevice.left(), line + onDevice.right() + 1,
+                             [&](uint32_t aPixel) { return aPixel == line[onDevice.left()]; });
+          rows.fRows.push_back(line[onDevice.left()]);
+        }
+        if (even) {
+          if (kept.size() >= kMostGradientRows) kept.erase(kept.begin());
+          kept.push_back(std::move(rows));
+        }
+      }
+    }
     aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
     aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);
     SetCellFont(aPainter, d.fCaptionFont);

@@ -173,9 +173,19 @@ private:
   static void PaintDecoration(QPainter& aPainter, const TCellDecoration& aDecoration);
   // The grid line pixels inside cell R but the first column's left edge.
   static void DrawOwnGridEdges(QPainter& aPainter, const QRect& R);
+  // The 32-bit pixels of the painter's device, and the rectangle of them
+  // it may touch.
+  struct TDevicePixels {
+    uchar* fBits = nullptr;
+    size_t fBytesPerLine = 0;
+    QRect fClip;
+  };
   // aMetrics: of the decoration's caption font, made when first needed.
+  // With aDevice, the painter draws at the decoration's device offset there
+  // and a caption strip is filled with the rows of the last strips of its
+  // colours at its place the thread drew.
   static void PaintDecoration(QPainter& aPainter, const TCellDecoration& aDecoration,
-                              std::optional<QFontMetrics>& aMetrics);
+                              std::optional<QFontMetrics>& aMetrics, const TDevicePixels* aDevice = nullptr);
   // The glyph image at aGlyphAt and the decoration's strips cover every
   // pixel of the cell opaquely: its base need not be filled first.
   static bool CoversCell(const TCellDecoration& aDecoration, const QPoint& aGlyphAt, const QImage& aGlyph);
