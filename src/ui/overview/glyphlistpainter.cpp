@@ -54,6 +54,8 @@ constexpr const char* kCaptionMeasureText = "1!_{]bdpqXHQPDByYjWgq\\|~',./";
 std::atomic<uint32_t> gCaptionFontGenerations{0};
 constexpr size_t kMostElidedTexts = 4096;
 constexpr TAlphaColor kCellOpaqueBlack = 0xFF000000u, kCellOpaqueWhite = 0xFFFFFFFFu;
+// The grid lines' colour, rgb(153, 153, 153), as a pixel.
+constexpr uint32_t kGridLinePixel = 0xFF999999u;
 
 TAlphaColor CellARGB(const QColor& aColor) { return aColor.rgba(); }
 QColor CellQColor(TAlphaColor aColor) { return QColor::fromRgba(aColor); }
@@ -493,7 +495,19 @@ private:
           // On the device the list draws only the grid lines outside the
           // cell after it: the cell's own edges are drawn here, while its
           // pixels are at hand.
-          if (d.fOnFrame) DrawOwnGridEdges(aPainter, d.fCell);
+          if (d.fOnFrame) {
+            // The lines are one opaque pixel wide on whole pixels: their
+            // pixels are set where the clip lets them.
+            const QRect cellOnDevice = d.fCell.translated(d.fDeviceOffset);
+            const QRect edges[] = {QRect(cellOnDevice.left(), cellOnDevice.top(), cellOnDevice.width(), 1),
+                                   QRect(cellOnDevice.right(), cellOnDevice.top(), 1, cellOnDevice.height())};
+            for (const QRect& edge : edges) {
+              const QRect part = edge & aClip;
+              for (int y = part.top(); y <= part.bottom(); ++y)
+                std::fill_n(reinterpret_cast<uint32_t*>(aBits + static_cast<size_t>(y) * aBytesPerLine) + part.left(),
+                            part.width(), kGridLinePixel);
+            }
+          }
           aPainter.restore();
         };
         QImage& out = cell.fCellImage;
@@ -748,15 +762,6 @@ void TGlyphListViewPainter::AddGridLines(std::vector<QLine>& aLines, const QRect
   } else {
     aLines.emplace_back(right - 1, top, left - 1, top);
   }
-}
-
-void TGlyphListViewPainter::DrawOwnGridEdges(QPainter& aPainter, const QRect& R) {
-  // The top edge and the right one, down to the cell's last row: pixels of
-  // the cell's own that its grid lines cover whatever the cell shows.
-  const int left = R.x(), top = R.y(), right = R.x() + R.width(), bottom = R.y() + R.height();
-  const QLine lines[] = {{left, top, right - 1, top}, {right - 1, top, right - 1, bottom - 1}};
-  aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
-  aPainter.drawLines(lines, 2);
 }
 
 void TGlyphListViewPainter::DrawGridLines(QPainter& aPainter, const std::vector<QLine>& aLines) {

@@ -171,8 +171,6 @@ private:
   // What the cell of aItem at R shows around its glyph, and painting it.
   TCellDecoration Decoration(const QRect& R, TCellState aState, int aItem, TRow& aRow);
   static void PaintDecoration(QPainter& aPainter, const TCellDecoration& aDecoration);
-  // The grid line pixels inside cell R but the first column's left edge.
-  static void DrawOwnGridEdges(QPainter& aPainter, const QRect& R);
   // The 32-bit pixels of the painter's device, and the rectangle of them
   // it may touch.
   struct TDevicePixels {
