@@ -937,8 +937,11 @@ void TGlyphContainer::UpdateLinkedMetrics() {
       std::any_of(fExpressions.begin(), fExpressions.end(), [](const std::string& e) { return !e.empty(); }) &&
       !FollowsItsReadComponent())
     Layers();
-  if (TGlyphLayers* layers = LayersIfMade())
+  if (TGlyphLayers* layers = LayersIfMade()) {
     for (int32_t i = 0; i < layers->Count(); ++i) (*layers)[i].Metrics().UpdateLinkedMetrics();
+    // The formulas may have moved the outlines.
+    if (fFontContainer) fFontContainer->DecompositionsMoved(*this);
+  }
 }
 
 bool TGlyphContainer::FollowsItsReadComponent() const {
