@@ -822,7 +822,14 @@ const TBaseLayer* TGlyphContainer::LayerOrDefault(const TBaseLayer* aBaseLayer) 
   return main ? main->GetBaseLayer() : nullptr;
 }
 
+namespace {
+thread_local int64_t tOutlinesAsked = 0;
+}  // namespace
+
+int64_t TGlyphContainer::OutlinesAskedCount() { return tOutlinesAsked; }
+
 std::shared_ptr<TOutlineBase> TGlyphContainer::OutlineAtLayer(const TBaseLayer* aBaseLayer) {
+  ++tOutlinesAsked;
   const TBaseLayer* layer = LayerOrDefault(aBaseLayer);
   if (!layer) return nullptr;
   std::shared_ptr<TLayerInstance> instance = Layers().InstanceNeededEx(layer);
