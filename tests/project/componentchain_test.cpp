@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct TChainFont {
   const char* Order;  // "top" or "bottom"
 };
 const TChainFont kChainFonts[] = {{"top"}, {"bottom"}};
+void PrintTo(const TChainFont& aFont, std::ostream* aOut) { *aOut << aFont.Order << " first"; }
 
 class ComponentChain : public testing::TestWithParam<TChainFont> {
 protected:
