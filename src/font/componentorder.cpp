@@ -94,6 +94,28 @@ TComponentUsers::TComponentUsers(const TComponentGraph& aGraph, std::span<const 
       if (taken(component)) fUsers[static_cast<size_t>(fill[static_cast<size_t>(component)]++)] = user;
 }
 
+bool PlacementsWithin(const TFontContainer& aFont, const TComponentGraph& aGraph, int64_t aLimit) {
+  const int32_t count = aFont.Count();
+  const std::vector<int32_t> order = aGraph.SettledComponentsFirst();
+  if (aGraph.Outside() || order.size() != static_cast<size_t>(count)) return false;
+  // Each glyph's placements, components first: one for each component,
+  // and the placements of its glyph.
+  std::vector<int64_t> placements(static_cast<size_t>(count), 0);
+  std::vector<TGlyphAccess*> glyphs;
+  for (const int32_t glyph : order) {
+    aFont.Items(glyph)->ComponentStateGlyphs(glyphs);
+    int64_t total = 0;
+    for (const TGlyphAccess* member : glyphs) {
+      const int32_t index = member->GetGlyphIndex();
+      if (index < 0 || index >= count || aFont.Items(index) != member) return false;
+      total += 1 + placements[static_cast<size_t>(index)];
+      if (total > aLimit) return false;
+    }
+    placements[static_cast<size_t>(glyph)] = total;
+  }
+  return true;
+}
+
 std::vector<int32_t> ComponentsFirstOrder(const TFontContainer& aFont) {
   std::vector<int32_t> order = TComponentGraph(aFont).SettledComponentsFirst();
   std::vector<uint8_t> taken(static_cast<size_t>(aFont.Count()), 0);

@@ -55,6 +55,13 @@ private:
   std::vector<int32_t> fUsers;
 };
 
+// Whether no glyph's components reach a cycle or a glyph outside the list,
+// and decomposing any glyph, through every component of every glyph its
+// components reach, places at most aLimit components: walks that keep what
+// they decompose for the next walk (TComponentWalkMemo) then meet no limit
+// that a walk without them would.
+bool PlacementsWithin(const TFontContainer& aFont, const TComponentGraph& aGraph, int64_t aLimit);
+
 // Every glyph of the font once: first those SettledComponentsFirst gives, in
 // that order, then the others in list order.
 std::vector<int32_t> ComponentsFirstOrder(const TFontContainer& aFont);

@@ -553,14 +553,22 @@ private:
 
 // The decomposed contours ProcessLinkedMetrics keeps while it lives: in a
 // font of one master every glyph's outline at that master is its stored
-// layer's, under whose address the walks keep it. A walk keeps each
+// layer's, under whose address the walks keep it. A walk that copies what
+// was kept takes its points from the decomposition budget but not its
+// component placements: they are kept only while no glyph places enough
+// to matter. A walk keeps each
 // composite it passes through, so a glyph that nothing was kept for has no
 // user that was kept through it either: the users are followed only as far
 // as something was dropped.
 class TFontContainer::TKeptDecompositions {
 public:
-  TKeptDecompositions(TFontContainer& aFont, const TComponentUsers& aUsers) : fFont(aFont), fUsers(aUsers) {
-    if (aFont.FontMasters().Count() != 1) return;
+  TKeptDecompositions(TFontContainer& aFont, const TComponentGraph& aGraph, const TComponentUsers& aUsers)
+      : fFont(aFont), fUsers(aUsers) {
+    bool components = false;
+    for (int32_t i = 0; i < aGraph.Count() && !components; ++i) components = !aGraph.Edges(i).empty();
+    if (!components || aFont.FontMasters().Count() != 1 ||
+        !PlacementsWithin(aFont, aGraph, TDecompositionBudget::kLimit))
+      return;
     fMemo.emplace();
     fSeen.assign(static_cast<size_t>(aFont.Count()), 0);
   }
@@ -705,9 +713,9 @@ void TFontContainer::ProcessLinkedMetrics() {
     // The formulas of many composites measure the same deep components: the
     // decomposed contours of the component outlines are kept across the
     // glyphs processed, so that a chain is walked once, not once for each
-    // composite above it. A glyph that stops changing may have moved: what
-    // was kept for it and for the glyphs that reach it is dropped.
-    TKeptDecompositions kept(*this, users);
+    // composite above it. A glyph whose formulas are applied may have moved:
+    // what was kept for it and for the glyphs that reach it is dropped.
+    TKeptDecompositions kept(*this, graph, users);
     const TSlotScope<TKeptDecompositions> keptScope(fKeptDecompositions, &kept);
     while (exact && !queue.empty()) {
       const uint64_t at = queue.top();

@@ -31,6 +31,7 @@
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
+#include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
@@ -424,7 +425,9 @@ void TFontContainer::DecomposeCompositesThatUseGlyph(int32_t aGlyphIndex) {
     direct = direct && (layers.Count() == 0 || (layers.Count() == 1 && layers.DefaultMaster()));
   }
   const TComponentGraph graph(*this);
-  if (!direct || graph.Outside() || graph.SettledComponentsFirst().size() != fItems.size()) {
+  // The decompositions read through the memo take no component placements
+  // from the budget for what they copy from it.
+  if (!direct || !PlacementsWithin(*this, graph, TDecompositionBudget::kLimit)) {
     for (const auto& g : fItems) {
       TGlyphLayerMaster* layer = g->Layers().DefaultMaster();
       if (layer && g->GlyphIndex() != aGlyphIndex && layer->Outline().UsesGlyph(aGlyphIndex)) layer->Decompose();
