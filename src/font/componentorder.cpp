@@ -23,9 +23,11 @@ TComponentGraph::TComponentGraph(const TFontContainer& aFont) {
   };
   fStart.reserve(static_cast<size_t>(count) + 1);
   fStart.push_back(0);
+  fComponents.resize(static_cast<size_t>(count));
   std::vector<TGlyphAccess*> glyphs;
   for (int32_t i = 0; i < count; ++i) {
     aFont.Items(i)->ComponentStateGlyphs(glyphs);
+    fComponents[static_cast<size_t>(i)] = static_cast<int32_t>(glyphs.size());
     const auto first = static_cast<std::ptrdiff_t>(fTargets.size());
     for (const TGlyphAccess* glyph : glyphs) {
       const int32_t index = indexOf(glyph);
@@ -96,21 +98,19 @@ TComponentUsers::TComponentUsers(const TComponentGraph& aGraph, std::span<const 
 
 bool PlacementsWithin(const TFontContainer& aFont, const TComponentGraph& aGraph, int64_t aLimit) {
   const int32_t count = aFont.Count();
+  if (aGraph.Outside() || aGraph.Count() != count) return false;
   const std::vector<int32_t> order = aGraph.SettledComponentsFirst();
-  if (aGraph.Outside() || order.size() != static_cast<size_t>(count)) return false;
-  // Each glyph's placements, components first: one for each component,
-  // and the placements of its glyph.
+  if (order.size() != static_cast<size_t>(count)) return false;
+  // Each glyph's placements at most, components first: for each of its
+  // components one, and the most any of its components' glyphs places.
   std::vector<int64_t> placements(static_cast<size_t>(count), 0);
-  std::vector<TGlyphAccess*> glyphs;
   for (const int32_t glyph : order) {
-    aFont.Items(glyph)->ComponentStateGlyphs(glyphs);
-    int64_t total = 0;
-    for (const TGlyphAccess* member : glyphs) {
-      const int32_t index = member->GetGlyphIndex();
-      if (index < 0 || index >= count || aFont.Items(index) != member) return false;
-      total += 1 + placements[static_cast<size_t>(index)];
-      if (total > aLimit) return false;
-    }
+    const std::span<const int32_t> edges = aGraph.Edges(glyph);
+    if (edges.empty()) continue;
+    int64_t most = 0;
+    for (const int32_t target : edges) most = std::max(most, placements[static_cast<size_t>(target)]);
+    const int64_t total = aGraph.ComponentCount(glyph) * (1 + most);
+    if (total > aLimit) return false;
     placements[static_cast<size_t>(glyph)] = total;
   }
   return true;

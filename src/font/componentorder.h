@@ -27,6 +27,9 @@ public:
   }
   // Some edge leads to a glyph outside the list.
   bool Outside() const { return fOutside; }
+  // How many components the layers of glyph i hold, each counted.
+  int32_t ComponentCount(int32_t aGlyph) const { return fComponents[static_cast<size_t>(aGlyph)]; }
+  bool operator==(const TComponentGraph&) const = default;
   // The glyphs whose components reach no cycle and no glyph outside the
   // list, each after the glyphs its components use (the post-order of a walk
   // from glyph 0 on, made with an explicit stack).
@@ -35,6 +38,7 @@ public:
 private:
   std::vector<int32_t> fStart;
   std::vector<int32_t> fTargets;
+  std::vector<int32_t> fComponents;
   bool fOutside = false;
 };
 
@@ -57,9 +61,11 @@ private:
 
 // Whether no glyph's components reach a cycle or a glyph outside the list,
 // and decomposing any glyph, through every component of every glyph its
-// components reach, places at most aLimit components: walks that keep what
-// they decompose for the next walk (TComponentWalkMemo) then meet no limit
-// that a walk without them would.
+// components reach, places at most aLimit components (as far as a bound
+// taking each component of a glyph to place as many as the most any of its
+// components' glyphs does tells): walks that keep what they decompose for
+// the next walk (TComponentWalkMemo) then meet no limit that a walk without
+// them would.
 bool PlacementsWithin(const TFontContainer& aFont, const TComponentGraph& aGraph, int64_t aLimit);
 
 // Every glyph of the font once: first those SettledComponentsFirst gives, in

@@ -566,11 +566,13 @@ public:
       : fFont(aFont), fUsers(aUsers) {
     bool components = false;
     for (int32_t i = 0; i < aGraph.Count() && !components; ++i) components = !aGraph.Edges(i).empty();
-    if (!components || aFont.FontMasters().Count() != 1 ||
-        !PlacementsWithin(aFont, aGraph, TDecompositionBudget::kLimit))
-      return;
+    if (!components || aFont.FontMasters().Count() != 1) return;
+    if (!aFont.fPlacementsGraph || !(*aFont.fPlacementsGraph == aGraph)) {
+      aFont.fPlacementsWithin = PlacementsWithin(aFont, aGraph, TDecompositionBudget::kLimit);
+      aFont.fPlacementsGraph = std::make_unique<TComponentGraph>(aGraph);
+    }
+    if (!aFont.fPlacementsWithin) return;
     fMemo.emplace();
-    fSeen.assign(static_cast<size_t>(aFont.Count()), 0);
   }
 
   void Moved(const TGlyphContainer& aGlyph) {
@@ -587,6 +589,7 @@ public:
       const int32_t glyph = fStack.back();
       fStack.pop_back();
       for (const int32_t user : fUsers.Of(glyph)) {
+        if (fSeen.empty()) fSeen.assign(static_cast<size_t>(fFont.Count()), 0);
         if (fSeen[static_cast<size_t>(user)] == fStamp) continue;
         fSeen[static_cast<size_t>(user)] = fStamp;
         if (Forget(user)) fStack.push_back(user);

@@ -70,6 +70,7 @@ class TCompositeLayoutFont;
 class ILayoutFont;
 class IGPOSValueFont;
 class TGaspRanges;
+class TComponentGraph;
 class TUniVarSequences;
 class TBaseGlyphLayer;
 class TVarInstance;
@@ -682,6 +683,11 @@ private:
   std::vector<TGlyphContainer*>* fChangingLog = nullptr;
   // While ProcessLinkedMetrics keeps decomposed outlines.
   TKeptDecompositions* fKeptDecompositions = nullptr;
+  // The component graph of the last linked-metrics pass, and whether its
+  // placements stay within the decomposition budget: worked out again
+  // when the graph differs.
+  std::unique_ptr<TComponentGraph> fPlacementsGraph;
+  bool fPlacementsWithin = false;
   uint32_t fFontId = 0;
   bool fDirtyGlyphIndexes = false;
   bool fHaveOptionsChanged = false;
