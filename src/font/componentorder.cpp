@@ -23,11 +23,10 @@ TComponentGraph::TComponentGraph(const TFontContainer& aFont) {
   };
   fStart.reserve(static_cast<size_t>(count) + 1);
   fStart.push_back(0);
-  fComponents.resize(static_cast<size_t>(count));
   std::vector<TGlyphAccess*> glyphs;
   for (int32_t i = 0; i < count; ++i) {
     aFont.Items(i)->ComponentStateGlyphs(glyphs);
-    fComponents[static_cast<size_t>(i)] = static_cast<int32_t>(glyphs.size());
+    if (!glyphs.empty()) fComponents.emplace_back(i, static_cast<int32_t>(glyphs.size()));
     const auto first = static_cast<std::ptrdiff_t>(fTargets.size());
     for (const TGlyphAccess* glyph : glyphs) {
       const int32_t index = indexOf(glyph);
@@ -104,12 +103,14 @@ bool PlacementsWithin(const TFontContainer& aFont, const TComponentGraph& aGraph
   // Each glyph's placements at most, components first: for each of its
   // components one, and the most any of its components' glyphs places.
   std::vector<int64_t> placements(static_cast<size_t>(count), 0);
+  std::vector<int32_t> components(static_cast<size_t>(count), 0);
+  for (const auto& [glyph, number] : aGraph.ComponentCounts()) components[static_cast<size_t>(glyph)] = number;
   for (const int32_t glyph : order) {
     const std::span<const int32_t> edges = aGraph.Edges(glyph);
     if (edges.empty()) continue;
     int64_t most = 0;
     for (const int32_t target : edges) most = std::max(most, placements[static_cast<size_t>(target)]);
-    const int64_t total = aGraph.ComponentCount(glyph) * (1 + most);
+    const int64_t total = components[static_cast<size_t>(glyph)] * (1 + most);
     if (total > aLimit) return false;
     placements[static_cast<size_t>(glyph)] = total;
   }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace vf {
@@ -27,8 +28,9 @@ public:
   }
   // Some edge leads to a glyph outside the list.
   bool Outside() const { return fOutside; }
-  // How many components the layers of glyph i hold, each counted.
-  int32_t ComponentCount(int32_t aGlyph) const { return fComponents[static_cast<size_t>(aGlyph)]; }
+  // Each glyph with components and how many its layers hold, each counted,
+  // in index order.
+  std::span<const std::pair<int32_t, int32_t>> ComponentCounts() const { return fComponents; }
   bool operator==(const TComponentGraph&) const = default;
   // The glyphs whose components reach no cycle and no glyph outside the
   // list, each after the glyphs its components use (the post-order of a walk
@@ -38,7 +40,7 @@ public:
 private:
   std::vector<int32_t> fStart;
   std::vector<int32_t> fTargets;
-  std::vector<int32_t> fComponents;
+  std::vector<std::pair<int32_t, int32_t>> fComponents;
   bool fOutside = false;
 };
 
