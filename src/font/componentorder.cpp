@@ -26,6 +26,7 @@ TComponentGraph::TComponentGraph(const TFontContainer& aFont) {
   std::vector<TGlyphAccess*> glyphs;
   for (int32_t i = 0; i < count; ++i) {
     aFont.Items(i)->ComponentStateGlyphs(glyphs);
+    if (!glyphs.empty()) fComponents.emplace_back(i, static_cast<int32_t>(glyphs.size()));
     const auto first = static_cast<std::ptrdiff_t>(fTargets.size());
     for (const TGlyphAccess* glyph : glyphs) {
       const int32_t index = indexOf(glyph);
@@ -92,6 +93,28 @@ TComponentUsers::TComponentUsers(const TComponentGraph& aGraph, std::span<const 
   for (int32_t user = 0; user < count; ++user)
     for (const int32_t component : aGraph.Edges(user))
       if (taken(component)) fUsers[static_cast<size_t>(fill[static_cast<size_t>(component)]++)] = user;
+}
+
+bool PlacementsWithin(const TFontContainer& aFont, const TComponentGraph& aGraph, int64_t aLimit) {
+  const int32_t count = aFont.Count();
+  if (aGraph.Outside() || aGraph.Count() != count) return false;
+  const std::vector<int32_t> order = aGraph.SettledComponentsFirst();
+  if (order.size() != static_cast<size_t>(count)) return false;
+  // Each glyph's placements at most, components first: for each of its
+  // components one, and the most any of its components' glyphs places.
+  std::vector<int64_t> placements(static_cast<size_t>(count), 0);
+  std::vector<int32_t> components(static_cast<size_t>(count), 0);
+  for (const auto& [glyph, number] : aGraph.ComponentCounts()) components[static_cast<size_t>(glyph)] = number;
+  for (const int32_t glyph : order) {
+    const std::span<const int32_t> edges = aGraph.Edges(glyph);
+    if (edges.empty()) continue;
+    int64_t most = 0;
+    for (const int32_t target : edges) most = std::max(most, placements[static_cast<size_t>(target)]);
+    const int64_t total = components[static_cast<size_t>(glyph)] * (1 + most);
+    if (total > aLimit) return false;
+    placements[static_cast<size_t>(glyph)] = total;
+  }
+  return true;
 }
 
 std::vector<int32_t> ComponentsFirstOrder(const TFontContainer& aFont) {

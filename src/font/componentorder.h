@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace vf {
@@ -27,6 +28,10 @@ public:
   }
   // Some edge leads to a glyph outside the list.
   bool Outside() const { return fOutside; }
+  // Each glyph with components and how many its layers hold, each counted,
+  // in index order.
+  std::span<const std::pair<int32_t, int32_t>> ComponentCounts() const { return fComponents; }
+  bool operator==(const TComponentGraph&) const = default;
   // The glyphs whose components reach no cycle and no glyph outside the
   // list, each after the glyphs its components use (the post-order of a walk
   // from glyph 0 on, made with an explicit stack).
@@ -35,6 +40,7 @@ public:
 private:
   std::vector<int32_t> fStart;
   std::vector<int32_t> fTargets;
+  std::vector<std::pair<int32_t, int32_t>> fComponents;
   bool fOutside = false;
 };
 
@@ -54,6 +60,15 @@ private:
   std::vector<int32_t> fStart;
   std::vector<int32_t> fUsers;
 };
+
+// Whether no glyph's components reach a cycle or a glyph outside the list,
+// and decomposing any glyph, through every component of every glyph its
+// components reach, places at most aLimit components (as far as a bound
+// taking each component of a glyph to place as many as the most any of its
+// components' glyphs does tells): walks that keep what they decompose for
+// the next walk (TComponentWalkMemo) then meet no limit that a walk without
+// them would.
+bool PlacementsWithin(const TFontContainer& aFont, const TComponentGraph& aGraph, int64_t aLimit);
 
 // Every glyph of the font once: first those SettledComponentsFirst gives, in
 // that order, then the others in list order.

@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <queue>
 #include <span>
 #include <unordered_map>
@@ -535,7 +536,87 @@ private:
   std::vector<TGlyphContainer*>*& fSlot;
 };
 
+// Sets the font's kept decompositions for a scope.
+template <class T>
+class TSlotScope {
+public:
+  TSlotScope(T*& aSlot, T* aValue) : fSlot(aSlot) { fSlot = aValue; }
+  ~TSlotScope() { fSlot = nullptr; }
+  TSlotScope(const TSlotScope&) = delete;
+  TSlotScope& operator=(const TSlotScope&) = delete;
+
+private:
+  T*& fSlot;
+};
+
 }  // namespace
+
+// The decomposed contours ProcessLinkedMetrics keeps while it lives: in a
+// font of one master every glyph's outline at that master is its stored
+// layer's, under whose address the walks keep it. A walk that copies what
+// was kept takes its points from the decomposition budget but not its
+// component placements: they are kept only while no glyph places enough
+// to matter. A walk keeps each
+// composite it passes through, so a glyph that nothing was kept for has no
+// user that was kept through it either: the users are followed only as far
+// as something was dropped.
+class TFontContainer::TKeptDecompositions {
+public:
+  TKeptDecompositions(TFontContainer& aFont, const TComponentGraph& aGraph, const TComponentUsers& aUsers)
+      : fFont(aFont), fUsers(aUsers) {
+    bool components = false;
+    for (int32_t i = 0; i < aGraph.Count() && !components; ++i) components = !aGraph.Edges(i).empty();
+    if (!components || aFont.FontMasters().Count() != 1) return;
+    if (!aFont.fPlacementsGraph || !(*aFont.fPlacementsGraph == aGraph)) {
+      aFont.fPlacementsWithin = PlacementsWithin(aFont, aGraph, TDecompositionBudget::kLimit);
+      aFont.fPlacementsGraph = std::make_unique<TComponentGraph>(aGraph);
+    }
+    if (!aFont.fPlacementsWithin) return;
+    fMemo.emplace();
+  }
+
+  void Moved(const TGlyphContainer& aGlyph) {
+    if (!fMemo) return;
+    const int32_t index = aGlyph.GetGlyphIndex();
+    if (index < 0 || index >= fFont.Count() || fFont.fItems[static_cast<size_t>(index)].get() != &aGlyph) {
+      fMemo.reset();  // a glyph outside the list: nothing is kept from here on
+      return;
+    }
+    ++fStamp;
+    Forget(index);
+    fStack.assign(1, index);
+    while (!fStack.empty()) {
+      const int32_t glyph = fStack.back();
+      fStack.pop_back();
+      for (const int32_t user : fUsers.Of(glyph)) {
+        if (fSeen.empty()) fSeen.assign(static_cast<size_t>(fFont.Count()), 0);
+        if (fSeen[static_cast<size_t>(user)] == fStamp) continue;
+        fSeen[static_cast<size_t>(user)] = fStamp;
+        if (Forget(user)) fStack.push_back(user);
+      }
+    }
+  }
+
+private:
+  bool Forget(int32_t aGlyph) {
+    const TGlyphLayers* layers = fFont.fItems[static_cast<size_t>(aGlyph)]->LayersIfMade();
+    bool dropped = false;
+    for (int32_t l = 0; layers && l < layers->Count(); ++l)
+      dropped = TComponentWalkMemo::Forget(&(*layers)[l].Outline()) || dropped;
+    return dropped;
+  }
+
+  TFontContainer& fFont;
+  const TComponentUsers& fUsers;
+  std::optional<TComponentWalkMemo> fMemo;
+  std::vector<uint32_t> fSeen;
+  uint32_t fStamp = 0;
+  std::vector<int32_t> fStack;
+};
+
+void TFontContainer::DecompositionsMoved(const TGlyphContainer& aGlyph) {
+  if (fKeptDecompositions) fKeptDecompositions->Moved(aGlyph);
+}
 
 // HasChangedDependancy walks a glyph's components recursively, marking each
 // glyph it meets as asked before looking at its components. A glyph whose
@@ -605,9 +686,9 @@ void TFontContainer::ProcessLinkedMetrics() {
   std::vector<uint8_t> changing(static_cast<size_t>(count), 0);
   for (int32_t i = 0; i < count; ++i)
     changing[static_cast<size_t>(i)] = fItems[static_cast<size_t>(i)]->States().Contains(GS::gsChanging);
-  // The users of each changing glyph, and for each glyph the number of its
+  // The users of each glyph, and for each glyph the number of its
   // components that are changing still.
-  const TComponentUsers users(graph, changing);
+  const TComponentUsers users(graph, {});
   std::vector<int32_t> waiting(static_cast<size_t>(count), 0);
   for (int32_t user = 0; user < count; ++user)
     for (const int32_t component : graph.Edges(user))
@@ -632,6 +713,13 @@ void TFontContainer::ProcessLinkedMetrics() {
   int32_t place = 0;
   {
     const TChangingLogScope logScope(fChangingLog, &log);
+    // The formulas of many composites measure the same deep components: the
+    // decomposed contours of the component outlines are kept across the
+    // glyphs processed, so that a chain is walked once, not once for each
+    // composite above it. A glyph whose formulas are applied may have moved:
+    // what was kept for it and for the glyphs that reach it is dropped.
+    TKeptDecompositions kept(*this, graph, users);
+    const TSlotScope<TKeptDecompositions> keptScope(fKeptDecompositions, &kept);
     while (exact && !queue.empty()) {
       const uint64_t at = queue.top();
       queue.pop();

@@ -70,6 +70,7 @@ class TCompositeLayoutFont;
 class ILayoutFont;
 class IGPOSValueFont;
 class TGaspRanges;
+class TComponentGraph;
 class TUniVarSequences;
 class TBaseGlyphLayer;
 class TVarInstance;
@@ -664,6 +665,11 @@ private:
   bool ProcessLinkedMetricsOf(TGlyphContainer& aGlyph);
   // Asks the glyphs HasChangedDependancy, each before the glyphs that use it.
   void AskChangedDependancies();
+  // What ProcessLinkedMetrics keeps of the decomposed component outlines,
+  // and the dropping of what was kept for a glyph that may have moved and
+  // for the glyphs that reach it.
+  class TKeptDecompositions;
+  void DecompositionsMoved(const TGlyphContainer& aGlyph);
   // The FONT block reader behind LoadFromProjectStreamEx.
   void ReadFontBlock(TStream& aStream);
   void RemapEncoding(bool aToSymbol);
@@ -675,6 +681,13 @@ private:
   bool fIsUpdating = false;
   // While set, each glyph that enters or leaves gsChanging is added.
   std::vector<TGlyphContainer*>* fChangingLog = nullptr;
+  // While ProcessLinkedMetrics keeps decomposed outlines.
+  TKeptDecompositions* fKeptDecompositions = nullptr;
+  // The component graph of the last linked-metrics pass, and whether its
+  // placements stay within the decomposition budget: worked out again
+  // when the graph differs.
+  std::unique_ptr<TComponentGraph> fPlacementsGraph;
+  bool fPlacementsWithin = false;
   uint32_t fFontId = 0;
   bool fDirtyGlyphIndexes = false;
   bool fHaveOptionsChanged = false;

@@ -31,6 +31,7 @@
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
 #include "outline/layerselection.h"
+#include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "variation/fontmasters.h"
 #include "variation/layerinstance.h"
@@ -375,11 +376,71 @@ void TFontContainer::ProcessComponentAction(TComponentAction aComponentAction) {
   }
 }
 
-void TFontContainer::DecomposeCompositesThatUseGlyph(int32_t aGlyphIndex) {
-  for (const auto& g : fItems) {
-    TGlyphLayerMaster* layer = g->Layers().DefaultMaster();
-    if (layer && g->GlyphIndex() != aGlyphIndex && layer->Outline().UsesGlyph(aGlyphIndex)) layer->Decompose();
+namespace {
+
+// Which glyphs DecomposeCompositesThatUseGlyph decomposes, in a font whose
+// glyphs hold at most their default master's layer and whose components
+// reach no cycle and no glyph outside the list: taken in list order, a
+// glyph is decomposed when its components reach the glyph through glyphs
+// not taken yet, as a glyph taken already has either lost its components
+// or reached the glyph through none. So a glyph is decomposed when a path
+// leads from it to the glyph through glyphs after it alone. The glyphs are
+// taken the other way, last first, each joining the glyphs that reach the
+// glyph through the ones after the next one taken, together with the users
+// it lets reach it: each glyph joins once, each edge is looked at twice.
+std::vector<uint8_t> GlyphsReachingThroughLater(const TComponentGraph& aGraph, int32_t aGlyph) {
+  const int32_t count = aGraph.Count();
+  const TComponentUsers users(aGraph, {});
+  std::vector<uint8_t> reaching(static_cast<size_t>(count), 0), decomposed(static_cast<size_t>(count), 0);
+  std::vector<int32_t> stack;
+  for (int32_t k = count - 1; k >= 0; --k) {
+    if (k == aGlyph || reaching[static_cast<size_t>(k)]) continue;
+    bool reaches = false;
+    for (const int32_t e : aGraph.Edges(k))
+      if (e == aGlyph || (e > k && reaching[static_cast<size_t>(e)])) reaches = true;
+    if (!reaches) continue;
+    decomposed[static_cast<size_t>(k)] = 1;
+    reaching[static_cast<size_t>(k)] = 1;
+    stack.assign(1, k);
+    while (!stack.empty()) {
+      const int32_t glyph = stack.back();
+      stack.pop_back();
+      for (const int32_t user : users.Of(glyph))
+        if (user > k && user != aGlyph && !reaching[static_cast<size_t>(user)]) {
+          reaching[static_cast<size_t>(user)] = 1;
+          stack.push_back(user);
+        }
+    }
   }
+  return decomposed;
+}
+
+}  // namespace
+
+void TFontContainer::DecomposeCompositesThatUseGlyph(int32_t aGlyphIndex) {
+  // Every glyph's layers are made, as the walks below would make them.
+  bool direct = !fDirtyGlyphIndexes && fFontMasters->Count() == 1 && aGlyphIndex >= 0 && aGlyphIndex < Count();
+  for (const auto& g : fItems) {
+    const TGlyphLayers& layers = g->Layers();
+    direct = direct && (layers.Count() == 0 || (layers.Count() == 1 && layers.DefaultMaster()));
+  }
+  const TComponentGraph graph(*this);
+  // The decompositions read through the memo take no component placements
+  // from the budget for what they copy from it.
+  if (!direct || !PlacementsWithin(*this, graph, TDecompositionBudget::kLimit)) {
+    for (const auto& g : fItems) {
+      TGlyphLayerMaster* layer = g->Layers().DefaultMaster();
+      if (layer && g->GlyphIndex() != aGlyphIndex && layer->Outline().UsesGlyph(aGlyphIndex)) layer->Decompose();
+    }
+    return;
+  }
+  // The glyphs decomposed are found over the graph once, and decomposed in
+  // list order reading what the ones after them decompose to from a memo.
+  const std::vector<uint8_t> decomposed = GlyphsReachingThroughLater(graph, aGlyphIndex);
+  if (std::find(decomposed.begin(), decomposed.end(), 1) == decomposed.end()) return;
+  DecomposeInListOrder(*this, [&](size_t aIndex) {
+    if (decomposed[aIndex]) fItems[aIndex]->Layers().DefaultMaster()->Decompose();
+  });
 }
 
 void TFontContainer::InitCompositeConnections() {

@@ -822,7 +822,14 @@ const TBaseLayer* TGlyphContainer::LayerOrDefault(const TBaseLayer* aBaseLayer) 
   return main ? main->GetBaseLayer() : nullptr;
 }
 
+namespace {
+thread_local int64_t tOutlinesAsked = 0;
+}  // namespace
+
+int64_t TGlyphContainer::OutlinesAskedCount() { return tOutlinesAsked; }
+
 std::shared_ptr<TOutlineBase> TGlyphContainer::OutlineAtLayer(const TBaseLayer* aBaseLayer) {
+  ++tOutlinesAsked;
   const TBaseLayer* layer = LayerOrDefault(aBaseLayer);
   if (!layer) return nullptr;
   std::shared_ptr<TLayerInstance> instance = Layers().InstanceNeededEx(layer);
@@ -937,8 +944,11 @@ void TGlyphContainer::UpdateLinkedMetrics() {
       std::any_of(fExpressions.begin(), fExpressions.end(), [](const std::string& e) { return !e.empty(); }) &&
       !FollowsItsReadComponent())
     Layers();
-  if (TGlyphLayers* layers = LayersIfMade())
+  if (TGlyphLayers* layers = LayersIfMade()) {
     for (int32_t i = 0; i < layers->Count(); ++i) (*layers)[i].Metrics().UpdateLinkedMetrics();
+    // The formulas may have moved the outlines.
+    if (fFontContainer) fFontContainer->DecompositionsMoved(*this);
+  }
 }
 
 bool TGlyphContainer::FollowsItsReadComponent() const {

@@ -323,6 +323,9 @@ public:
   TGlyphContainerStates GetStates() const override { return fStates; }
   TOutlineBase* MainOutline() override;
   std::shared_ptr<TOutlineBase> OutlineAtLayer(const TBaseLayer* aBaseLayer) override;
+  // How many times the calling thread asked a glyph for its outline at a
+  // layer (each component a decomposition walks through asks once).
+  static int64_t OutlinesAskedCount();
   bool UsesGlyph(int32_t aGlyphIndex) override;
   double DefaultMasterHorDiff() override;
   // Each answers once per update bracket; the answer is kept in the states.

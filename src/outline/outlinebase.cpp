@@ -114,8 +114,8 @@ TComponentWalkMemo::~TComponentWalkMemo() {
   if (fState) tWalkMemo = nullptr;
 }
 
-void TComponentWalkMemo::Forget(const TOutlineBase* aOutline) {
-  if (tWalkMemo) tWalkMemo->Facts.erase(aOutline);
+bool TComponentWalkMemo::Forget(const TOutlineBase* aOutline) {
+  return tWalkMemo && tWalkMemo->Facts.erase(aOutline) > 0;
 }
 
 // --- the decomposition budget

@@ -115,8 +115,9 @@ public:
   TComponentWalkMemo& operator=(const TComponentWalkMemo&) = delete;
   // Drops what the thread's memo keeps for aOutline: for a walk that lets
   // the font change, once the outline or one of the outlines it reaches
-  // through its components has changed.
-  static void Forget(const TOutlineBase* aOutline);
+  // through its components has changed. Answers whether the memo kept
+  // anything for it.
+  static bool Forget(const TOutlineBase* aOutline);
 
   struct TState;
 
