@@ -43,10 +43,9 @@ class ComponentChain : public testing::TestWithParam<TChainFont> {
 protected:
   void SetUp() override {
     fPath = fScratch.fPath + "/chain.ttf";
-    const test::TProcessResult made =
-        test::RunProcess({test::DebianPython(), test::FixturePath("basechain_font.py"), std::to_string(kChain),
-                          std::to_string(kUsers), GetParam().Order, fPath});
-    ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+    ASSERT_EQ(test::MakeFixtureFont("basechain_font.py", {std::to_string(kChain), std::to_string(kUsers), GetParam().Order},
+                                    fPath),
+              "");
   }
   // A controller with the font read, its masters left to first use or not.
   std::unique_ptr<test::TFontActionRunner> Open(bool aLazy) {

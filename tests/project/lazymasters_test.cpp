@@ -219,9 +219,7 @@ TEST(LazyMasterChain, AnEditLooksThroughEachLinkOfAPendingChainOnce) {
   constexpr int kDepth = 2000;
   const test::TScratch scratch("lazy_chain_edit");
   const std::string path = scratch.fPath + "/chain.ttf";
-  const test::TProcessResult made =
-      test::RunProcess({test::DebianPython(), test::FixturePath("lattice_font.py"), std::to_string(kDepth), path});
-  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  ASSERT_EQ(test::MakeFixtureFont("lattice_font.py", {std::to_string(kDepth)}, path), "");
   test::RegisterTestMoveAction();
   for (const char* edited : {"a", ".notdef"}) {
     SCOPED_TRACE(edited);

@@ -36,9 +36,7 @@ std::string Driver() { return std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio"; }
 TEST(SharedComponents, ALatticeOpensAsAProjectExportsAsTrueTypeAndIsRefusedAsCFF) {
   const TScratch scratch("shared_components");
   const std::string font = scratch.fPath + "/lattice.ttf", project = scratch.fPath + "/lattice.vfp";
-  const TProcessResult made =
-      RunProcess({DebianPython(), FixturePath("lattice_font.py"), std::to_string(kDepth), font});
-  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  ASSERT_EQ(MakeFixtureFont("lattice_font.py", {std::to_string(kDepth)}, font), "");
   const TProcessResult saved = RunProcess({Driver(), "save-project", font, project});
   ASSERT_EQ(saved.ExitCode, 0) << saved.Errors;
   const std::string ttf = scratch.fPath + "/out.ttf";
@@ -98,9 +96,7 @@ print("head", "is" if [h.xMin, h.yMin, h.xMax, h.yMax] == union else "is not", "
 TEST(SharedComponents, WhatReadsALatticeDecomposedStopsAtTheBudget) {
   const TScratch scratch("shared_components_budget");
   const std::string path = scratch.fPath + "/lattice.ttf";
-  const TProcessResult made =
-      RunProcess({DebianPython(), FixturePath("lattice_font.py"), std::to_string(kDepth), path});
-  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  ASSERT_EQ(MakeFixtureFont("lattice_font.py", {std::to_string(kDepth)}, path), "");
   LoadUnicodeScriptData();
   TFontContainer font;
   TOpenTypeImporter importer(font);
@@ -202,9 +198,7 @@ TEST(SharedComponents, WhatReadsALatticeDecomposedStopsAtTheBudget) {
 TEST(SharedComponents, AnOutlineFoundTooLargeStaysSoUntilAGlyphBelowChanges) {
   const TScratch scratch("shared_components_known");
   const std::string path = scratch.fPath + "/lattice.ttf";
-  const TProcessResult made =
-      RunProcess({DebianPython(), FixturePath("lattice_font.py"), std::to_string(kDepth), path});
-  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  ASSERT_EQ(MakeFixtureFont("lattice_font.py", {std::to_string(kDepth)}, path), "");
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(path);
   TGlyphContainer *l0 = nullptr, *l10 = nullptr, *a = nullptr;
@@ -282,8 +276,7 @@ TEST(SharedComponents, AnOutlineFoundTooLargeStaysSoUntilAGlyphBelowChanges) {
 TEST(SharedComponents, ALatticeDrawnOnManyThreadsAtOnceIsWholeOnEach) {
   const TScratch scratch("shared_components_threads");
   const std::string path = scratch.fPath + "/lattice.ttf";
-  const TProcessResult made = RunProcess({DebianPython(), FixturePath("lattice_font.py"), "8", path});
-  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  ASSERT_EQ(MakeFixtureFont("lattice_font.py", {"8"}, path), "");
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(path);
   TGlyphContainer* l0 = nullptr;

@@ -259,9 +259,7 @@ TEST(LazyMasterLattice, APendingCompositeAsksEachComponentOnce) {
   constexpr int kDepth = 30;
   const TScratch scratch("lazy_lattice");
   const std::string path = scratch.fPath + "/lattice.ttf";
-  const TProcessResult made =
-      RunProcess({DebianPython(), FixturePath("lattice_font.py"), std::to_string(kDepth), path});
-  ASSERT_EQ(made.ExitCode, 0) << made.Errors;
+  ASSERT_EQ(MakeFixtureFont("lattice_font.py", {std::to_string(kDepth)}, path), "");
   TFontContainer font;
   Import(font, path, 0, true);
   TGlyphContainer* top = nullptr;

@@ -130,6 +130,15 @@ TProcessResult RunPython(const std::string& aScript, const std::vector<std::stri
   return RunProcess(args);
 }
 
+std::string MakeFixtureFont(const std::string& aScript, const std::vector<std::string>& aArgs, const std::string& aPath) {
+  std::vector<std::string> args{DebianPython(), FixturePath(aScript)};
+  args.insert(args.end(), aArgs.begin(), aArgs.end());
+  args.push_back(aPath);
+  const TProcessResult made = RunProcess(args);
+  if (made.ExitCode == 0) return {};
+  return aScript + " failed: " + made.Errors + made.Output;
+}
+
 std::string MakeColourFont(const std::string& aFolder, int aVersion) {
   const std::string font = SystemFont("truetype/dejavu/DejaVuSans.ttf"),
                     out = aFolder + "/colour" + std::to_string(aVersion) + ".ttf";

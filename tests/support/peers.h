@@ -26,6 +26,10 @@ TProcessResult RunProcess(const std::vector<std::string>& aArgs, const std::stri
 std::string DebianPython();
 // Runs a Python script with Debian's Python; extra arguments follow the script.
 TProcessResult RunPython(const std::string& aScript, const std::vector<std::string>& aArgs = {});
+// Writes the font a fixture script under tests/fixtures makes (its
+// arguments, then the font's path aPath last); answers what the script said
+// on failure, or nothing.
+std::string MakeFixtureFont(const std::string& aScript, const std::vector<std::string>& aArgs, const std::string& aPath);
 
 // DejaVu Sans with colour tables built by fontTools' colorLib (COLR of
 // aVersion, two palettes of three entries, SVG documents) saved as
