@@ -551,25 +551,90 @@ int32_t TOutlineBase::GetNumberOfPoints() {
   return total;
 }
 
+// Whether a path is reached through the components, walked on a stack of
+// its own (chains may be tens of thousands of links deep), each component
+// outline looked through once. Within a TComponentWalkMemo the answers are
+// kept for every outline the walk finished, as the counts are: true for the
+// outlines on the way down to a path, false for one whose members reach
+// none without meeting a cycle.
 bool TOutlineBase::GetHasOutlines() {
   if (PathsPending()) return fPendingContours > 0;
-  std::optional<TComponentWalkMemo> memo;
-  return Guarded(false, [&] {
-    for (int32_t i = 0; i < Built()->Count(); ++i) {
-      const TOutlineElement* e = Built()->Items(i);
-      if (e->ElementType() == TElementType::etPath) return true;
+  if (fWalking.Held()) {
+    if (tWalkMemo) ++tWalkMemo->Cycles;
+    return false;
+  }
+  struct TFrame {
+    TOutlineBase* Outline;
+    std::shared_ptr<TOutlineBase> Alive;
+    int32_t Next = 0;
+    int64_t Cycles = 0;
+  };
+  TComponentWalkMemo::TState* memo = tWalkMemo;
+  std::vector<TFrame> frames;
+  std::unordered_set<const TOutlineBase*> onStack, finished;
+  int64_t cycles = 0;
+  frames.push_back({this, nullptr, 0, 0});
+  onStack.insert(this);
+  while (!frames.empty()) {
+    TFrame& frame = frames.back();
+    TOutlineElements& elements = *frame.Outline->Built();
+    bool found = false, begun = false;
+    while (frame.Next < elements.Count()) {
+      const TOutlineElement* e = elements.Items(frame.Next++);
+      if (e->ElementType() == TElementType::etPath) {
+        found = true;
+        break;
+      }
       TGlyphAccess* glyph = e->AsComponent()->Component().fGlyph;
       if (!glyph) continue;
-      std::shared_ptr<TOutlineBase> outline = glyph->OutlineAtLayer(BaseLayer());
+      std::shared_ptr<TOutlineBase> outline = glyph->OutlineAtLayer(frame.Outline->BaseLayer());
       TOutlineBase* used = outline ? outline.get() : glyph->MainOutline();
-      if (!used) continue;
-      MemoBelow(*used, memo);
-      if (KeptFact(used, outline ? &outline : nullptr, &TWalkFacts::HasOutlines,
-                   [&] { return used->GetHasOutlines() ? 1 : 0; }))
-        return true;
+      if (!used || finished.contains(used)) continue;
+      if (used->PathsPending()) {
+        if (used->fPendingContours > 0) found = true;
+        if (found) break;
+        continue;
+      }
+      if (onStack.contains(used) || used->fWalking.Held()) {
+        ++cycles;
+        if (memo) ++memo->Cycles;
+        continue;
+      }
+      if (memo)
+        if (const auto it = memo->Facts.find(used); it != memo->Facts.end() && it->second.HasOutlines >= 0) {
+          if (it->second.HasOutlines) {
+            found = true;
+            break;
+          }
+          continue;
+        }
+      onStack.insert(used);
+      frames.push_back({used, std::move(outline), 0, cycles});  // frame is not used past here
+      begun = true;
+      break;
     }
-    return false;
-  });
+    if (found) {
+      // Every outline on the way down reaches this path.
+      if (memo)
+        for (const TFrame& f : frames)
+          if (f.Outline != this) {
+            TWalkFacts& facts = memo->Facts[f.Outline];
+            facts.HasOutlines = 1;
+            if (!facts.Alive && f.Alive) facts.Alive = f.Alive;
+          }
+      return true;
+    }
+    if (begun) continue;
+    if (memo && frame.Outline != this && cycles == frame.Cycles) {
+      TWalkFacts& facts = memo->Facts[frame.Outline];
+      facts.HasOutlines = 0;
+      if (!facts.Alive && frame.Alive) facts.Alive = frame.Alive;
+    }
+    onStack.erase(frame.Outline);
+    finished.insert(frame.Outline);
+    frames.pop_back();
+  }
+  return false;
 }
 
 // --- changes and hinting

@@ -223,8 +223,8 @@ TEST(OutlineBase, FlattenDecomposeAndBoxes) {
 
 // A chain of 20,000 composites, each moving the next by one unit, the last
 // the square: flattened on a small stack, the top is the square moved by the
-// whole chain.
-TEST(OutlineBase, ADeepChainFlattensOnASmallStack) {
+// whole chain, and asked on that stack it has outlines.
+TEST(OutlineBase, ADeepChainFlattensAndFindsItsOutlinesOnASmallStack) {
   constexpr int kDepth = 20000;
   TTestFont font;
   TTestGlyph* square = font.Add("square");
@@ -236,7 +236,12 @@ TEST(OutlineBase, ADeepChainFlattensOnASmallStack) {
     below = link;
   }
   TOutlineElements flat(nullptr);
-  OnSmallStack([&] { below->fOutline->Elements().AddFlattened(flat, kIdentityCM); });
+  bool hasOutlines = false;
+  OnSmallStack([&] {
+    below->fOutline->Elements().AddFlattened(flat, kIdentityCM);
+    hasOutlines = below->fOutline->HasOutlines();
+  });
+  EXPECT_TRUE(hasOutlines);
   const TOutlineComponents& members = flat.OutlineComponents();
   ASSERT_EQ(members.Count(), 1);
   EXPECT_EQ(members[0]->fGlyph, square);
