@@ -563,6 +563,13 @@ bool TOutlineBase::GetHasOutlines() {
     if (tWalkMemo) ++tWalkMemo->Cycles;
     return false;
   }
+  // Most outlines answer from their own elements.
+  bool members = false;
+  for (int32_t i = 0; i < Built()->Count(); ++i) {
+    if (Built()->Items(i)->ElementType() == TElementType::etPath) return true;
+    members = true;
+  }
+  if (!members) return false;
   struct TFrame {
     TOutlineBase* Outline;
     std::shared_ptr<TOutlineBase> Alive;
@@ -574,7 +581,6 @@ bool TOutlineBase::GetHasOutlines() {
   std::unordered_set<const TOutlineBase*> onStack, finished;
   int64_t cycles = 0;
   frames.push_back({this, nullptr, 0, 0});
-  onStack.insert(this);
   while (!frames.empty()) {
     TFrame& frame = frames.back();
     TOutlineElements& elements = *frame.Outline->Built();
@@ -595,11 +601,20 @@ bool TOutlineBase::GetHasOutlines() {
         if (found) break;
         continue;
       }
-      if (onStack.contains(used) || used->fWalking.Held()) {
+      if (used == this || onStack.contains(used) || used->fWalking.Held()) {
         ++cycles;
         if (memo) ++memo->Cycles;
         continue;
       }
+      // A component outline of paths answers at once, one of neither is
+      // done; only one of components is walked into.
+      bool usedMembers = false;
+      for (int32_t k = 0; k < used->Built()->Count() && !found; ++k) {
+        if (used->Built()->Items(k)->ElementType() == TElementType::etPath) found = true;
+        usedMembers = true;
+      }
+      if (found) break;
+      if (!usedMembers) continue;
       if (memo)
         if (const auto it = memo->Facts.find(used); it != memo->Facts.end() && it->second.HasOutlines >= 0) {
           if (it->second.HasOutlines) {
@@ -630,8 +645,10 @@ bool TOutlineBase::GetHasOutlines() {
       facts.HasOutlines = 0;
       if (!facts.Alive && frame.Alive) facts.Alive = frame.Alive;
     }
-    onStack.erase(frame.Outline);
-    finished.insert(frame.Outline);
+    if (frame.Outline != this) {
+      onStack.erase(frame.Outline);
+      finished.insert(frame.Outline);
+    }
     frames.pop_back();
   }
   return false;
