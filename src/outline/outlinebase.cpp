@@ -563,13 +563,17 @@ bool TOutlineBase::GetHasOutlines() {
     if (tWalkMemo) ++tWalkMemo->Cycles;
     return false;
   }
+  // An outline's own elements: a path answers at once, no elements at all
+  // leave nothing to walk into.
+  enum class TOwn { Path, Members, Nothing };
+  const auto own = [](TOutlineBase& aOutline) {
+    const TOutlineElements& elements = *aOutline.Built();
+    for (int32_t i = 0; i < elements.Count(); ++i)
+      if (elements.Items(i)->ElementType() == TElementType::etPath) return TOwn::Path;
+    return elements.Count() > 0 ? TOwn::Members : TOwn::Nothing;
+  };
   // Most outlines answer from their own elements.
-  bool members = false;
-  for (int32_t i = 0; i < Built()->Count(); ++i) {
-    if (Built()->Items(i)->ElementType() == TElementType::etPath) return true;
-    members = true;
-  }
-  if (!members) return false;
+  if (const TOwn answer = own(*this); answer != TOwn::Members) return answer == TOwn::Path;
   struct TFrame {
     TOutlineBase* Outline;
     std::shared_ptr<TOutlineBase> Alive;
@@ -606,15 +610,14 @@ bool TOutlineBase::GetHasOutlines() {
         if (memo) ++memo->Cycles;
         continue;
       }
-      // A component outline of paths answers at once, one of neither is
-      // done; only one of components is walked into.
-      bool usedMembers = false;
-      for (int32_t k = 0; k < used->Built()->Count() && !found; ++k) {
-        if (used->Built()->Items(k)->ElementType() == TElementType::etPath) found = true;
-        usedMembers = true;
+      // A component outline of paths answers at once, an empty one is done;
+      // only one of components alone is walked into.
+      if (const TOwn answer = own(*used); answer == TOwn::Path) {
+        found = true;
+        break;
+      } else if (answer == TOwn::Nothing) {
+        continue;
       }
-      if (found) break;
-      if (!usedMembers) continue;
       if (memo)
         if (const auto it = memo->Facts.find(used); it != memo->Facts.end() && it->second.HasOutlines >= 0) {
           if (it->second.HasOutlines) {
