@@ -84,24 +84,6 @@ thread_local TComponentWalkMemo::TState* tWalkMemo = nullptr;
 
 using TWalkFacts = TComponentWalkMemo::TState::TFacts;
 
-// aWalk's answer for component outline aOutline, kept in the thread's memo.
-template <class F>
-int32_t KeptFact(TOutlineBase* aOutline, const std::shared_ptr<TOutlineBase>* aAlive, int32_t TWalkFacts::*aField,
-                 F aWalk) {
-  TComponentWalkMemo::TState* memo = tWalkMemo;
-  if (!memo) return aWalk();
-  if (const auto it = memo->Facts.find(aOutline); it != memo->Facts.end() && it->second.*aField >= 0)
-    return it->second.*aField;
-  const int64_t cycles = memo->Cycles;
-  const int32_t result = aWalk();
-  if (memo->Cycles == cycles) {
-    TWalkFacts& facts = memo->Facts[aOutline];
-    facts.*aField = result;
-    if (aAlive && !facts.Alive) facts.Alive = *aAlive;
-  }
-  return result;
-}
-
 }  // namespace
 
 TComponentWalkMemo::TComponentWalkMemo() {
@@ -477,23 +459,6 @@ void MemoBelow(TOutlineBase& aMember, std::optional<TComponentWalkMemo>& aMemo) 
 
 }  // namespace
 
-int32_t TOutlineBase::GetNumberOfComponentDepth() {
-  if (PathsPending()) return 0;
-  std::optional<TComponentWalkMemo> memo;
-  return Guarded(0, [&] {
-    const TOutlineComponents& members = Built()->OutlineComponents();
-    if (members.Count() == 0) return 0;
-    int32_t deepest = 0;
-    for (int32_t i = 0; i < members.Count(); ++i)
-      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr) {
-        MemoBelow(*outline, memo);
-        deepest = std::max(deepest, KeptFact(outline, nullptr, &TWalkFacts::Depth,
-                                             [&] { return outline->GetNumberOfComponentDepth(); }));
-      }
-    return 1 + deepest;
-  });
-}
-
 int32_t TOutlineBase::GetNumberOfComponentsElements() {
   return IsPending() ? fPendingComponents : Built()->OutlineComponents().Count();
 }
@@ -508,35 +473,85 @@ int32_t SaturatedSum(int64_t aA, int64_t aB) {
 
 }  // namespace
 
-// The sum of aCount over the main outlines of the component glyphs.
-template <class F>
-int32_t TOutlineBase::SumOverMembers(F aCount) {
-  if (PathsPending()) return 0;
+template <class Field, class Fact, class Fold>
+int32_t TOutlineBase::FoldOverMembers(Field aField, Fact aFact, Fold aFold) {
+  if (PathsPending()) return -1;
+  if (fWalking.Held()) {
+    if (tWalkMemo) ++tWalkMemo->Cycles;
+    return -1;
+  }
+  struct TFrame {
+    TOutlineBase* Outline;
+    int32_t Next = 0;
+    int32_t Folded = 0;  // over the members finished so far
+    int64_t Cycles = 0;  // the cycles met before the frame began
+  };
   std::optional<TComponentWalkMemo> memo;
-  return Guarded(0, [&] {
-    int32_t total = 0;
-    const TOutlineComponents& members = Built()->OutlineComponents();
-    for (int32_t i = 0; i < members.Count(); ++i)
-      if (TOutlineBase* outline = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr) {
-        MemoBelow(*outline, memo);
-        total = SaturatedSum(total, aCount(*outline));
+  std::vector<TFrame> frames;
+  std::unordered_set<const TOutlineBase*> onStack;
+  int64_t cycles = 0;
+  frames.push_back({this});
+  while (true) {
+    TFrame& frame = frames.back();
+    const TOutlineComponents& members = frame.Outline->Built()->OutlineComponents();
+    bool begun = false;
+    while (frame.Next < members.Count()) {
+      TGlyphAccess* glyph = members[frame.Next++]->fGlyph;
+      TOutlineBase* used = glyph ? glyph->MainOutline() : nullptr;
+      if (!used) continue;
+      MemoBelow(*used, memo);
+      if (TComponentWalkMemo::TState* kept = tWalkMemo)
+        if (const auto it = kept->Facts.find(used); it != kept->Facts.end() && it->second.*aField >= 0) {
+          frame.Folded = aFold(frame.Folded, it->second.*aField);
+          continue;
+        }
+      const bool cycle = !used->PathsPending() && (used == this || onStack.contains(used) || used->fWalking.Held());
+      if (cycle) {
+        ++cycles;
+        if (tWalkMemo) ++tWalkMemo->Cycles;
       }
-    return total;
-  });
+      if (cycle || used->PathsPending() || used->Built()->OutlineComponents().Count() == 0) {
+        frame.Folded = aFold(frame.Folded, aFact(*used, 0, 0));
+        continue;
+      }
+      onStack.insert(used);
+      frames.push_back({used, 0, 0, cycles});  // frame is not used past here
+      begun = true;
+      break;
+    }
+    if (begun) continue;
+    if (frames.size() == 1) return frame.Folded;
+    const int32_t fact = aFact(*frame.Outline, members.Count(), frame.Folded);
+    if (TComponentWalkMemo::TState* kept = tWalkMemo; kept && cycles == frame.Cycles)
+      kept->Facts[frame.Outline].*aField = fact;
+    onStack.erase(frame.Outline);
+    frames.pop_back();
+    frames.back().Folded = aFold(frames.back().Folded, fact);
+  }
+}
+
+int32_t TOutlineBase::GetNumberOfComponentDepth() {
+  const int32_t below = FoldOverMembers(
+      &TWalkFacts::Depth,
+      [](TOutlineBase&, int32_t aMembers, int32_t aDeepest) { return aMembers == 0 ? 0 : 1 + aDeepest; },
+      [](int32_t aDeepest, int32_t aDepth) { return std::max(aDeepest, aDepth); });
+  return below >= 0 && Built()->OutlineComponents().Count() > 0 ? 1 + below : 0;
 }
 
 int32_t TOutlineBase::GetNumberOfCompositeContours() {
-  return SumOverMembers([](TOutlineBase& o) {
-    return KeptFact(&o, nullptr, &TWalkFacts::CompositeContours,
-                    [&] { return SaturatedSum(o.GetNumberOfContours(), o.GetNumberOfCompositeContours()); });
-  });
+  return std::max(0, FoldOverMembers(&TWalkFacts::CompositeContours,
+                                     [](TOutlineBase& aOutline, int32_t, int32_t aBelow) {
+                                       return SaturatedSum(aOutline.GetNumberOfContours(), aBelow);
+                                     },
+                                     SaturatedSum));
 }
 
 int32_t TOutlineBase::GetNumberOfCompositePoints() {
-  return SumOverMembers([](TOutlineBase& o) {
-    return KeptFact(&o, nullptr, &TWalkFacts::CompositePoints,
-                    [&] { return SaturatedSum(o.GetNumberOfPoints(), o.GetNumberOfCompositePoints()); });
-  });
+  return std::max(0, FoldOverMembers(&TWalkFacts::CompositePoints,
+                                     [](TOutlineBase& aOutline, int32_t, int32_t aBelow) {
+                                       return SaturatedSum(aOutline.GetNumberOfPoints(), aBelow);
+                                     },
+                                     SaturatedSum));
 }
 
 int32_t TOutlineBase::GetNumberOfContours() {

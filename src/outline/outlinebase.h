@@ -501,8 +501,16 @@ private:
   // already set (this outline is being walked further up).
   template <class F, class R>
   R Guarded(R aOnCycle, F aWalk);
-  template <class F>
-  int32_t SumOverMembers(F aCount);
+  // A count folded over the components' main outlines, walked on a stack of
+  // its own; -1 when this outline is pending with paths alone or is being
+  // walked further up. aFact(outline, members, folded) gives a component
+  // outline's count from its number of members and the fold of their counts
+  // (0 and 0 for one not walked into: pending with paths alone, or met again
+  // on the way down, as a cycle); aFold folds one member's count in. Counts
+  // found without meeting a cycle are kept in the thread's
+  // TComponentWalkMemo under aField.
+  template <class Field, class Fact, class Fold>
+  int32_t FoldOverMembers(Field aField, Fact aFact, Fold aFold);
   // Appends aOutline decomposed to aDest, transformed by aMatrix and
   // reversed when asked; as a component's outline (aAsComponent) through the
   // thread's TComponentWalkMemo. The outlines on the way down are frames of

@@ -223,7 +223,8 @@ TEST(OutlineBase, FlattenDecomposeAndBoxes) {
 
 // A chain of 20,000 composites, each moving the next by one unit, the last
 // the square: flattened on a small stack, the top is the square moved by the
-// whole chain, and asked on that stack it has outlines.
+// whole chain, and asked on that stack it has outlines, its depth and the
+// square's counts.
 TEST(OutlineBase, ADeepChainFlattensAndFindsItsOutlinesOnASmallStack) {
   constexpr int kDepth = 20000;
   TTestFont font;
@@ -237,11 +238,18 @@ TEST(OutlineBase, ADeepChainFlattensAndFindsItsOutlinesOnASmallStack) {
   }
   TOutlineElements flat(nullptr);
   bool hasOutlines = false;
+  int32_t depth = 0, points = 0, contours = 0;
   OnSmallStack([&] {
     below->fOutline->Elements().AddFlattened(flat, kIdentityCM);
     hasOutlines = below->fOutline->HasOutlines();
+    depth = below->fOutline->NumberOfComponentDepth();
+    points = below->fOutline->GetNumberOfCompositePoints();
+    contours = below->fOutline->GetNumberOfCompositeContours();
   });
   EXPECT_TRUE(hasOutlines);
+  EXPECT_EQ(depth, kDepth);
+  EXPECT_EQ(points, 4);
+  EXPECT_EQ(contours, 1);
   const TOutlineComponents& members = flat.OutlineComponents();
   ASSERT_EQ(members.Count(), 1);
   EXPECT_EQ(members[0]->fGlyph, square);
