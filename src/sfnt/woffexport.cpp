@@ -302,6 +302,12 @@ bool TWOFFExporter::BuildTransformedGlyf() {
   std::vector<uint8_t> flagBytes;
   std::vector<int32_t> xValues, yValues;
   std::vector<TCompositeMember> members;
+  // A decoder writes each glyph anew and pads it to four bytes, where the
+  // input may pad to two: this is the most the rebuilt glyf can take, each
+  // point with a flag byte of its own and each coordinate in its shortest
+  // form, the rest as the transform carries it.
+  int64_t rebuiltGlyf = 0;
+  const auto rebuilt = [&](int64_t aBytes) { rebuiltGlyf += (aBytes + 3) & ~int64_t{3}; };
   for (int i = 0; i < numGlyphs; ++i) {
     const int64_t start = offset(i);
     const int64_t dataLength = offset(i + 1) - start;
@@ -381,6 +387,8 @@ bool TWOFFExporter::BuildTransformedGlyf() {
       WriteBigEndianSmallInt(nContours, static_cast<int16_t>(ends.size()));
       int32_t lastX = 0, lastY = 0;  // deltas run on across contours
       int16_t pointBox[4] = {32767, 32767, -32768, -32768};
+      int64_t pointBytes = 0;
+      const auto coordinateBytes = [](int32_t aDelta) { return aDelta == 0 ? 0 : aDelta > -256 && aDelta < 256 ? 1 : 2; };
       int32_t first = 0;
       for (const uint16_t e : ends) {
         Write255UInt16(nPoints, static_cast<uint16_t>(e + 1 - first));
@@ -389,6 +397,7 @@ bool TWOFFExporter::BuildTransformedGlyf() {
       for (int32_t k = 0; k < points; ++k) {
         const int32_t x = xValues[static_cast<size_t>(k)], y = yValues[static_cast<size_t>(k)];
         WriteTriplet(flags, glyphs, (flagBytes[static_cast<size_t>(k)] & glyf::kOnCurvePoint) != 0, x - lastX, y - lastY);
+        pointBytes += 1 + coordinateBytes(x - lastX) + coordinateBytes(y - lastY);
         lastX = x;
         lastY = y;
         pointBox[0] = static_cast<int16_t>(std::min<int32_t>(pointBox[0], x));
@@ -397,6 +406,7 @@ bool TWOFFExporter::BuildTransformedGlyf() {
         pointBox[3] = static_cast<int16_t>(std::max<int32_t>(pointBox[3], y));
       }
       if (!std::equal(box, box + 4, pointBox)) writeBox(i, box);
+      rebuilt(10 + 2 * static_cast<int64_t>(ends.size()) + 2 + codeLength + pointBytes);
       Write255UInt16(glyphs, static_cast<uint16_t>(codeLength));
       if (codeLength > 0) instructions.WriteBuffer(glyfData + codeStart, static_cast<size_t>(codeLength));
       continue;
@@ -469,6 +479,7 @@ bool TWOFFExporter::BuildTransformedGlyf() {
       at += 2;
       if (at + codeLength > end) return false;
     }
+    const int64_t recordsStart = composites.Size();
     for (size_t k = 0; k < members.size(); ++k)
       WriteGlyfComponentRecord(composites, members[k],
                                k + 1 < members.size() ? glyf::kMoreComponents
@@ -478,13 +489,18 @@ bool TWOFFExporter::BuildTransformedGlyf() {
       Write255UInt16(glyphs, static_cast<uint16_t>(codeLength));
       instructions.WriteBuffer(glyfData + at, static_cast<size_t>(codeLength));
     }
+    rebuilt(10 + composites.Size() - recordsStart + (codeLength > 0 ? 2 + codeLength : 0));
     writeBox(i, box);
   }
+  // Short offsets reach 2 x 65535 bytes; past that the rebuilt loca is long
+  // (and head says so, below), else its offsets would wrap.
+  const int16_t rebuiltFormat = indexFormat == 0 && rebuiltGlyf > 2 * int64_t{0xFFFF} ? 1 : indexFormat;
+  fTransformLocaLength = (int64_t{numGlyphs} + 1) * (rebuiltFormat == 0 ? 2 : 4);
 
   WriteBigEndianWord(fTransformGlyf, 0);  // reserved
   WriteBigEndianWord(fTransformGlyf, 0);  // optionFlags
   WriteBigEndianWord(fTransformGlyf, static_cast<uint16_t>(numGlyphs));
-  WriteBigEndianWord(fTransformGlyf, static_cast<uint16_t>(indexFormat));
+  WriteBigEndianWord(fTransformGlyf, static_cast<uint16_t>(rebuiltFormat));
   for (TMemoryStream* s : {&nContours, &nPoints, &flags, &glyphs, &composites})
     WriteBigEndianCardinal(fTransformGlyf, static_cast<uint32_t>(s->Size()));
   WriteBigEndianCardinal(fTransformGlyf, static_cast<uint32_t>(bitmap.size() + static_cast<size_t>(boxes.Size())));
@@ -529,6 +545,7 @@ void TWOFFExporter::BuildWoff2() {
   };
   uint8_t headBytes[54];
   int written = 0;
+  int64_t sfntSize = fFontLight.Size();
   for (int i = 0; i < tables.Count(); ++i) {
     CheckAborted();
     TTrueTypeTableInfo& t = tables[i];
@@ -540,7 +557,10 @@ void TWOFFExporter::BuildWoff2() {
     const int version = glyfOrLoca && !fGlyfTransformed ? 3 : 0;
     WriteByte(directory, static_cast<uint8_t>(index | (version << 6)));
     if (index == kWOFF2UnknownTagIndex) WriteTag(directory, tag);
-    WriteUIntBase128(directory, static_cast<uint32_t>(t.fStream.Size()));
+    // A transformed loca is the one the decoder rebuilds.
+    const int64_t origLength = tag == kLoca && fGlyfTransformed ? fTransformLocaLength : t.fStream.Size();
+    WriteUIntBase128(directory, static_cast<uint32_t>(origLength));
+    sfntSize += origLength - t.fStream.Size();
     if (glyfOrLoca && fGlyfTransformed) {
       WriteUIntBase128(directory, tag == kGlyf ? static_cast<uint32_t>(fTransformGlyf.Size()) : 0);
       if (tag == kGlyf) addPiece(fTransformGlyf.Memory(), static_cast<size_t>(fTransformGlyf.Size()));
@@ -548,6 +568,10 @@ void TWOFFExporter::BuildWoff2() {
       // CheckHead made sure of the 54 bytes; any more stay as they are.
       std::memcpy(headBytes, t.fStream.Memory(), sizeof headBytes);
       headBytes[16] |= kHeadFlagsTransformedBit;
+      if (fGlyfTransformed && fTransformLocaLength != loca->fStream.Size()) {
+        headBytes[50] = 0;  // indexToLocFormat: long, as the rebuilt loca
+        headBytes[51] = 1;
+      }
       addPiece(headBytes, sizeof headBytes);
       addPiece(t.fStream.Memory() + sizeof headBytes, static_cast<size_t>(t.fStream.Size()) - sizeof headBytes);
     } else {
@@ -577,7 +601,7 @@ void TWOFFExporter::BuildWoff2() {
   WriteBigEndianCardinal(fWOFFStream, static_cast<uint32_t>(length));
   WriteBigEndianWord(fWOFFStream, static_cast<uint16_t>(written));
   WriteBigEndianWord(fWOFFStream, 0);
-  WriteBigEndianCardinal(fWOFFStream, static_cast<uint32_t>(fFontLight.Size()));
+  WriteBigEndianCardinal(fWOFFStream, static_cast<uint32_t>(sfntSize));
   WriteBigEndianCardinal(fWOFFStream, static_cast<uint32_t>(packedSize));
   WriteBigEndianWord(fWOFFStream, WordAt(head, 4));
   WriteBigEndianWord(fWOFFStream, WordAt(head, 6));

@@ -81,6 +81,10 @@ private:
   TMemoryStream fTableStream;
   TMemoryStream fTransformGlyf;
   bool fGlyfTransformed = false;
+  // The length of the loca a decoder rebuilds from fTransformGlyf: the
+  // input's, or the long format's when the input's is short and the rebuilt
+  // glyf could pass its reach.
+  int64_t fTransformLocaLength = 0;
 };
 
 }  // namespace vf

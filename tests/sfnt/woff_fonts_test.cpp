@@ -39,10 +39,11 @@ protected:
   std::string Path(const std::string& aName) const { return fScratch.fPath + "/" + aName; }
 };
 
-// The table directory of a WOFF2 file: tag, flags, transformLength (-1 when none).
+// The table directory of a WOFF2 file: tag, flags, origLength, transformLength (-1 when none).
 struct TDirectoryEntry {
   std::string Tag;
   int Flags = 0;
+  int64_t OrigLength = 0;
   int64_t TransformLength = -1;
 };
 
@@ -57,8 +58,7 @@ std::vector<TDirectoryEntry> Directory(const std::string& aWebFont) {
     TDirectoryEntry e;
     e.Tag = line.substr(0, 4);
     std::istringstream rest(line.substr(5));
-    int64_t origLength;
-    rest >> e.Flags >> origLength >> e.TransformLength;
+    rest >> e.Flags >> e.OrigLength >> e.TransformLength;
     entries.push_back(e);
   }
   return entries;
@@ -142,6 +142,62 @@ TEST_P(WebFonts, ReadsWoff2CompressWebFonts) {
   test::ImportWoff(Path("peer.woff2"), Path("back.ttf"));
   test::ExpectSameFont(fFont, Path("back.ttf"));
   EXPECT_EQ(test::ImportedGlyphCount(Path("back.ttf")), test::ImportedGlyphCount(fFont));
+}
+
+// A short loca near its reach, over glyphs padded to two bytes: a decoder
+// pads each glyph it rebuilds to four, which takes this glyf past what short
+// offsets reach, so the WOFF2 rebuilds a long loca (and head says so). Far
+// from the reach, as in the small subset, the loca stays short.
+TEST(WebFontLoca, AShortLocaThatPaddingTakesPastItsReachIsRebuiltLong) {
+  const std::string font = test::SystemFont("truetype/noto/NotoSerifDevanagari-Regular.ttf");
+  ASSERT_FALSE(font.empty()) << "Noto Serif Devanagari is not installed";
+  test::TScratch scratch("webfontloca");
+  const auto path = [&](const std::string& aName) { return scratch.fPath + "/" + aName; };
+  test::TProcessResult r = test::RunWoffPeer({"shortloca", font, path("short.ttf")});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  int format = -1, numGlyphs = 0;
+  int64_t glyfLength = 0;
+  std::istringstream(r.Output) >> format >> glyfLength >> numGlyphs;
+  ASSERT_EQ(format, 0);
+  ASSERT_LE(glyfLength, 2 * 0xFFFF);
+  ASSERT_GT(glyfLength + 2 * numGlyphs, 2 * 0xFFFF) << "four-byte padding would still fit";
+  r = test::RunWoffPeer({"subset", path("short.ttf"), path("small.ttf"), "\u0915\u0916\u0917"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+
+  for (const auto& [source, longLoca] : {std::pair{path("short.ttf"), true}, std::pair{path("small.ttf"), false}}) {
+    SCOPED_TRACE(source);
+    const std::string woff2 = path("font.woff2"), back = path("back.ttf");
+    test::ExportWoff(source, woff2, 2);
+    test::ExpectSanitized(woff2);
+    test::ExpectSameFont(source, woff2);
+    test::ImportWoff(woff2, back);
+    test::ExpectSameFont(source, back);
+    r = test::RunProcess({"woff2_decompress", woff2});
+    ASSERT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+    test::ExpectSameFont(source, path("font.ttf"));
+    EXPECT_EQ(test::ImportedGlyphCount(back), test::ImportedGlyphCount(source));
+    // The font the peer's decoder rebuilt: head's loca format, and the
+    // directory's loca length for that format.
+    const std::vector<uint8_t> rebuilt = test::ReadFileBytes(path("font.ttf"));
+    const auto table = [&](const std::string& aTag) -> size_t {
+      for (int i = 0; i < test::Be16At(rebuilt, 4); ++i) {
+        const size_t record = 12 + 16 * static_cast<size_t>(i);
+        if (std::string(rebuilt.begin() + record, rebuilt.begin() + record + 4) == aTag)
+          return (size_t{rebuilt[record + 8]} << 24) | (size_t{rebuilt[record + 9]} << 16) |
+                 (size_t{rebuilt[record + 10]} << 8) | rebuilt[record + 11];
+      }
+      ADD_FAILURE() << aTag << " missing";
+      return 0;
+    };
+    const int rebuiltFormat = test::Be16At(rebuilt, table("head") + 50);
+    EXPECT_EQ(rebuiltFormat, longLoca ? 1 : 0);
+    const int64_t entries = test::Be16At(rebuilt, table("maxp") + 4) + 1;
+    for (const TDirectoryEntry& e : Directory(woff2)) {
+      if (e.Tag == "loca") {
+        EXPECT_EQ(e.OrigLength, entries * (rebuiltFormat == 1 ? 4 : 2));
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, WebFonts, testing::ValuesIn(kCases),
