@@ -480,6 +480,19 @@ int32_t TOutlineBase::FoldOverMembers(Field aField, Fact aFact, Fold aFold) {
     if (tWalkMemo) ++tWalkMemo->Cycles;
     return -1;
   }
+  // Most composites place glyphs without components alone: their counts
+  // fold at once.
+  {
+    const TOutlineComponents& members = Built()->OutlineComponents();
+    int32_t folded = 0;
+    bool leaves = true;
+    for (int32_t i = 0; leaves && i < members.Count(); ++i)
+      if (TOutlineBase* used = members[i]->fGlyph ? members[i]->fGlyph->MainOutline() : nullptr) {
+        leaves = !used->HasComposites();
+        if (leaves) folded = aFold(folded, aFact(*used, 0, 0));
+      }
+    if (leaves) return folded;
+  }
   struct TFrame {
     TOutlineBase* Outline;
     int32_t Next = 0;
