@@ -40,6 +40,7 @@
 #include "outline/outlineelements.h"
 #include "platform/drawing.h"
 #include "platform/fontfaces.h"
+#include "ui/overview/celltextline.h"
 #include "ui/overview/glyphlistview.h"
 #include "ui/overview/resultset.h"
 #include "variation/layerinstance.h"
@@ -1331,8 +1332,10 @@ void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, std::optional<QFont
                                          const QString& aText, int aVInset, int aHInset) {
   const QRect rect = aRect.adjusted(aHInset, aVInset, -aHInset, -aVInset);
   const Qt::Alignment horizontal = aAlignment == 1 ? Qt::AlignRight : aAlignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+  // Most texts fit: laid out once, measured and drawn.
+  if (DrawFittingTextLine(aPainter, rect, horizontal, aText)) return;
   const int width = std::max(0, rect.width());
-  // The elided texts of this thread, by caption font, width and text: most
+  // The elided texts of this thread, by caption font, width and text: long
   // captions come back screen after screen, and laying them out to elide
   // them costs as much as drawing them.
   struct TElidedKey {
