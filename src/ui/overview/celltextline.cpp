@@ -47,10 +47,10 @@ bool DrawFittingTextLine(QPainter& aPainter, const QRect& aRect, Qt::Alignment a
   }
   layout.endLayout();
   if (!line.isValid() || line.textStart() != 0 || line.textLength() != aText.size()) return false;
-  // Eliding keeps a text whose advances add up to no more than the width;
-  // the line's natural width is that sum.
+  // Eliding keeps a text whose advances add up to no more than the width
+  // (the line's natural width is that sum), and a text of one character.
   const qreal natural = line.naturalTextWidth();
-  if (natural > std::max(0, aRect.width())) return false;
+  if (natural > std::max(0, aRect.width()) && aText.size() > 1) return false;
 
   // Placed as drawText places it: left and right swapped for a right to
   // left painter, centred vertically on the line's ascent and descent,

@@ -17,8 +17,8 @@ namespace vf {
 // by aHorizontal (left, right or centred; left and right follow the
 // painter's layout direction) and centred vertically, as
 // aPainter.drawText(aRect, aHorizontal | Qt::AlignVCenter |
-// Qt::TextSingleLine, aText) does, when the text is no wider than aRect:
-// when eliding it at the right to aRect's width leaves it as it is. False,
+// Qt::TextSingleLine, aText) does, when eliding it at the right to aRect's
+// width leaves it as it is (it is no wider, or one character). False,
 // with nothing drawn, when it is wider, and for a text that drawText would
 // change before laying it out or that does not lie on one line as it stands
 // (line breaks, tabs, other control characters, length variants) or that
