@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -1327,14 +1328,52 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
   }
 }
 
+namespace {
+
+// A text's width may come out below its characters' advances by this much
+// (kerning, ligatures) and still be worth laying out to see whether it fits.
+constexpr int kAdvanceSlack = 2;
+
+}  // namespace
+
+int TGlyphListViewPainter::CharacterAdvances(std::optional<QFontMetrics>& aMetrics,
+                                             const TCellDecoration& aDecoration, const QString& aText) {
+  // The advances of the printable ASCII characters in the caption font, by
+  // thread (-1: not read yet); other characters count for nothing.
+  struct TAdvances {
+    uint32_t fGeneration = 0;
+    std::array<int16_t, 95> fAdvance;
+  };
+  thread_local TAdvances advances;
+  if (advances.fGeneration != aDecoration.fFontGeneration) {
+    advances.fGeneration = aDecoration.fFontGeneration;
+    advances.fAdvance.fill(-1);
+  }
+  int sum = 0;
+  for (const QChar c : aText) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u > 0x7E) continue;
+    int16_t& advance = advances.fAdvance[u - 0x20];
+    if (advance < 0) {
+      if (!aMetrics) aMetrics.emplace(aDecoration.fCaptionFont);
+      advance = static_cast<int16_t>(std::clamp(aMetrics->horizontalAdvance(c), 0, 0x7FFF));
+    }
+    sum += advance;
+  }
+  return sum;
+}
+
 void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, std::optional<QFontMetrics>& aMetrics,
                                          const TCellDecoration& aDecoration, const QRect& aRect, int aAlignment,
                                          const QString& aText, int aVInset, int aHInset) {
   const QRect rect = aRect.adjusted(aHInset, aVInset, -aHInset, -aVInset);
   const Qt::Alignment horizontal = aAlignment == 1 ? Qt::AlignRight : aAlignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-  // Most texts fit: laid out once, measured and drawn.
-  if (DrawFittingTextLine(aPainter, rect, horizontal, aText)) return;
   const int width = std::max(0, rect.width());
+  // Most texts fit: laid out once, measured and drawn. A text whose
+  // characters alone are wider than the rectangle goes straight to eliding.
+  if (!(CharacterAdvances(aMetrics, aDecoration, aText) > width + kAdvanceSlack) &&
+      DrawFittingTextLine(aPainter, rect, horizontal, aText))
+    return;
   // The elided texts of this thread, by caption font, width and text: long
   // captions come back screen after screen, and laying them out to elide
   // them costs as much as drawing them.

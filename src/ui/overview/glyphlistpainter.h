@@ -193,6 +193,11 @@ private:
   // aMetrics: of the decoration's caption font, made when first needed.
   static void DrawCellText(QPainter& aPainter, std::optional<QFontMetrics>& aMetrics, const TCellDecoration& aDecoration,
                            const QRect& aRect, int aAlignment, const QString& aText, int aVInset, int aHInset);
+  // The sum of the advances of aText's printable ASCII characters in the
+  // decoration's caption font, one by one: a text wider by that than a
+  // rectangle is elided there.
+  static int CharacterAdvances(std::optional<QFontMetrics>& aMetrics, const TCellDecoration& aDecoration,
+                               const QString& aText);
   static void SetCellFont(QPainter& aPainter, const QFont& aFont);
   bool SystemStyle() const;
   // The list's PPI, read once a paint.
