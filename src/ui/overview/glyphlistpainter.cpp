@@ -244,6 +244,8 @@ struct TGlyphListViewPainter::TCellDecoration {
   bool fOnFrame = false;
   // The caption font's, unique in the process (elided texts are kept by it).
   uint32_t fFontGeneration = 0;
+  // The caption font's advances of the printable ASCII characters.
+  std::shared_ptr<const TCharacterAdvances> fAdvances;
   // Of all the above but the place.
   size_t fHash = 0;
 };
@@ -692,6 +694,11 @@ const QFont& TGlyphListViewPainter::CaptionFont() {
     font.setPixelSize(std::max(1, CellRoundHalfEven(QFontMetrics(fListView.font()).height() * 0.9)));
     fCaptionFont = std::make_unique<QFont>(font);
     fCaptionFontGeneration = ++gCaptionFontGenerations;
+    auto advances = std::make_shared<TCharacterAdvances>();
+    const QFontMetrics metrics(font);
+    for (size_t i = 0; i < advances->size(); ++i)
+      (*advances)[i] = static_cast<int16_t>(std::clamp(metrics.horizontalAdvance(QChar(static_cast<char16_t>(0x20 + i))), 0, 0x7FFF));
+    fCaptionAdvances = std::move(advances);
   }
   return *fCaptionFont;
 }
@@ -1192,6 +1199,7 @@ TGlyphListViewPainter::TCellDecoration TGlyphListViewPainter::Decoration(const Q
   d.fCaptionFont = CaptionFont();
   d.fCaptionFont.setPixelSize(d.fCaptionFont.pixelSize());
   d.fFontGeneration = fCaptionFontGeneration;
+  d.fAdvances = fCaptionAdvances;
   d.fCaptions = fListView.CaptionsVisible();
   if (d.fCaptions) {
     d.fCaptionBase = CaptionBaseColor(aItem, aState);
@@ -1336,29 +1344,13 @@ constexpr int kAdvanceSlack = 2;
 
 }  // namespace
 
-int TGlyphListViewPainter::CharacterAdvances(std::optional<QFontMetrics>& aMetrics,
-                                             const TCellDecoration& aDecoration, const QString& aText) {
-  // The advances of the printable ASCII characters in the caption font, by
-  // thread (-1: not read yet); other characters count for nothing.
-  struct TAdvances {
-    uint32_t fGeneration = 0;
-    std::array<int16_t, 95> fAdvance;
-  };
-  thread_local TAdvances advances;
-  if (advances.fGeneration != aDecoration.fFontGeneration) {
-    advances.fGeneration = aDecoration.fFontGeneration;
-    advances.fAdvance.fill(-1);
-  }
+int TGlyphListViewPainter::CharacterAdvances(const TCellDecoration& aDecoration, const QString& aText) {
+  if (!aDecoration.fAdvances) return 0;
+  const TCharacterAdvances& advances = *aDecoration.fAdvances;
   int sum = 0;
   for (const QChar c : aText) {
     const char16_t u = c.unicode();
-    if (u < 0x20 || u > 0x7E) continue;
-    int16_t& advance = advances.fAdvance[u - 0x20];
-    if (advance < 0) {
-      if (!aMetrics) aMetrics.emplace(aDecoration.fCaptionFont);
-      advance = static_cast<int16_t>(std::clamp(aMetrics->horizontalAdvance(c), 0, 0x7FFF));
-    }
-    sum += advance;
+    if (u >= 0x20 && u <= 0x7E) sum += advances[u - 0x20];
   }
   return sum;
 }
@@ -1371,7 +1363,7 @@ void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, std::optional<QFont
   const int width = std::max(0, rect.width());
   // Most texts fit: laid out once, measured and drawn. A text whose
   // characters alone are wider than the rectangle goes straight to eliding.
-  if (!(CharacterAdvances(aMetrics, aDecoration, aText) > width + kAdvanceSlack) &&
+  if (!(CharacterAdvances(aDecoration, aText) > width + kAdvanceSlack) &&
       DrawFittingTextLine(aPainter, rect, horizontal, aText))
     return;
   // The elided texts of this thread, by caption font, width and text: long
