@@ -1312,8 +1312,18 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
         }
       }
     }
-    aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
-    aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);
+    if (aDevice) {
+      // The line below the strip is one opaque pixel high on whole pixels:
+      // its pixels are set where the clip lets them.
+      const QRect line = QRect(R.x(), R.y() + ch, R.width(), 1).translated(d.fDeviceOffset) & aDevice->fClip;
+      if (!line.isEmpty())
+        std::fill_n(reinterpret_cast<uint32_t*>(aDevice->fBits + static_cast<size_t>(line.top()) * aDevice->fBytesPerLine) +
+                        line.left(),
+                    line.width(), kGridLinePixel);
+    } else {
+      aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
+      aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);
+    }
     SetCellFont(aPainter, d.fCaptionFont);
     aPainter.setPen(d.fCaptionPen);
     DrawCellText(aPainter, metrics, d, strip.adjusted(2, 1, -2, 0), 2, d.fCaption, 0, 0);
