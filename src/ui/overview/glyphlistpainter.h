@@ -196,7 +196,9 @@ private:
                            const QRect& aRect, int aAlignment, const QString& aText, int aVInset, int aHInset);
   // The sum of the advances of aText's printable ASCII characters in the
   // decoration's caption font, one by one (other characters count for
-  // nothing): a text wider by that than a rectangle is elided there.
+  // nothing): a text that is wider by that than a rectangle, by more than
+  // kerning and ligatures could take back, is elided without being laid
+  // out to fit first.
   static int CharacterAdvances(const TCellDecoration& aDecoration, const QString& aText);
   static void SetCellFont(QPainter& aPainter, const QFont& aFont);
   bool SystemStyle() const;
