@@ -2,7 +2,9 @@
 // the first screenful after the all-glyph result set is handed to the list,
 // scrolling by one screen (every frame new cells, with the frames' median
 // and 95th percentile), and a repaint of a screen
-// already painted, each frame painted into an image as the window would.
+// already painted, each frame painted into an image as the window would;
+// scrolling by one screen over DejaVu Sans too, whose glyph names are often
+// longer than a cell is wide.
 // The heap counter is what the process holds more after a third pass over
 // the same screens than after the second (glibc's statistics): scrolled-past
 // cells must leave nothing behind beyond the list's bounded cell images.
@@ -41,6 +43,7 @@ namespace vf {
 namespace {
 
 const char* const kGlyphListCJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char* const kGlyphListNamed = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
 struct TGlyphListBench {
@@ -49,22 +52,38 @@ struct TGlyphListBench {
   QImage Frame{kScreenWidth, kScreenHeight, QImage::Format_ARGB32_Premultiplied};
 };
 
-TGlyphListBench& GlyphListBench() {
-  static TGlyphListBench bench = [] {
+void GlyphListBenchApplication() {
+  static const bool made = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "bench_glyphlistview";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
     InstallQtDrawing();
-    TGlyphListBench b;
-    b.Font = std::make_unique<TFontContainer>();
-    TOpenTypeImporter(*b.Font).ImportFromFile(kGlyphListCJK, 0);
-    b.List = std::make_unique<TGlyphListView>();
-    b.List->resize(kScreenWidth, kScreenHeight);
-    b.List->AssignFont(b.Font.get());
-    return b;
+    return true;
   }();
+  (void)made;
+}
+
+TGlyphListBench GlyphListBenchOf(const char* aFile) {
+  GlyphListBenchApplication();
+  TGlyphListBench b;
+  b.Font = std::make_unique<TFontContainer>();
+  TOpenTypeImporter(*b.Font).ImportFromFile(aFile, 0);
+  b.List = std::make_unique<TGlyphListView>();
+  b.List->resize(kScreenWidth, kScreenHeight);
+  b.List->AssignFont(b.Font.get());
+  return b;
+}
+
+TGlyphListBench& GlyphListBench() {
+  static TGlyphListBench bench = GlyphListBenchOf(kGlyphListCJK);
+  return bench;
+}
+
+// DejaVu Sans (6,254 glyphs): glyph names, many longer than a cell is wide.
+TGlyphListBench& GlyphListNamedBench() {
+  static TGlyphListBench bench = GlyphListBenchOf(kGlyphListNamed);
   return bench;
 }
 
@@ -117,8 +136,9 @@ BENCHMARK(BM_GlyphListFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One screen further per frame from the top: every frame shows cells not
 // painted before.
-void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
-  TGlyphListBench& bench = GlyphListBench();
+// The frames of one screen further each from the top, timed, with their
+// percentiles and processor times as counters; answers how many.
+int64_t ScrollFramesByOneScreen(benchmark::State& aState, TGlyphListBench& bench) {
   if (bench.List->ItemCount() == 0) bench.List->SetResultSet(GlyphListBenchRows(*bench.Font));
   QScrollBar& bar = *bench.List->verticalScrollBar();
   bar.setValue(0);
@@ -139,6 +159,13 @@ void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
   aState.counters["main_cpu_ms"] = frames > 0 ? cpuMs / static_cast<double>(frames) : 0.0;
   aState.counters["pool_cpu_ms"] = frames > 0 ? (processMs - cpuMs) / static_cast<double>(frames) : 0.0;
   SetFramePercentiles(aState, frameMs);
+  return frames;
+}
+
+void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
+  TGlyphListBench& bench = GlyphListBench();
+  const int64_t frames = ScrollFramesByOneScreen(aState, bench);
+  QScrollBar& bar = *bench.List->verticalScrollBar();
   // Two more passes over the same screens, the list's cell images in the
   // same state at the end of each: what the second adds is what stays behind.
   auto pass = [&] {
@@ -157,6 +184,13 @@ void BM_GlyphListScrollByOneScreen(benchmark::State& aState) {
   aState.counters["screens_in_font"] = static_cast<double>(bar.maximum()) / bar.pageStep() + 1;
 }
 BENCHMARK(BM_GlyphListScrollByOneScreen)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The same over glyph names, many of which are elided in their captions:
+// one pass from the top, every frame new cells and new captions.
+void BM_GlyphListScrollNamedGlyphsByOneScreen(benchmark::State& aState) {
+  ScrollFramesByOneScreen(aState, GlyphListNamedBench());
+}
+BENCHMARK(BM_GlyphListScrollNamedGlyphsByOneScreen)->Unit(benchmark::kMillisecond)->Iterations(24);
 
 // One screen further per frame with the event loop run and the list left
 // idle for 20 ms between frames (a page key held down): the list draws the

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -40,6 +41,7 @@
 #include "outline/outlineelements.h"
 #include "platform/drawing.h"
 #include "platform/fontfaces.h"
+#include "ui/overview/celltextline.h"
 #include "ui/overview/glyphlistview.h"
 #include "ui/overview/resultset.h"
 #include "variation/layerinstance.h"
@@ -242,6 +244,8 @@ struct TGlyphListViewPainter::TCellDecoration {
   bool fOnFrame = false;
   // The caption font's, unique in the process (elided texts are kept by it).
   uint32_t fFontGeneration = 0;
+  // The caption font's advances of the printable ASCII characters.
+  std::shared_ptr<const TCharacterAdvances> fAdvances;
   // Of all the above but the place.
   size_t fHash = 0;
 };
@@ -690,6 +694,11 @@ const QFont& TGlyphListViewPainter::CaptionFont() {
     font.setPixelSize(std::max(1, CellRoundHalfEven(QFontMetrics(fListView.font()).height() * 0.9)));
     fCaptionFont = std::make_unique<QFont>(font);
     fCaptionFontGeneration = ++gCaptionFontGenerations;
+    auto advances = std::make_shared<TCharacterAdvances>();
+    const QFontMetrics metrics(font);
+    for (size_t i = 0; i < advances->size(); ++i)
+      (*advances)[i] = static_cast<int16_t>(std::clamp(metrics.horizontalAdvance(QChar(static_cast<char16_t>(0x20 + i))), 0, 0x7FFF));
+    fCaptionAdvances = std::move(advances);
   }
   return *fCaptionFont;
 }
@@ -1190,6 +1199,7 @@ TGlyphListViewPainter::TCellDecoration TGlyphListViewPainter::Decoration(const Q
   d.fCaptionFont = CaptionFont();
   d.fCaptionFont.setPixelSize(d.fCaptionFont.pixelSize());
   d.fFontGeneration = fCaptionFontGeneration;
+  d.fAdvances = fCaptionAdvances;
   d.fCaptions = fListView.CaptionsVisible();
   if (d.fCaptions) {
     d.fCaptionBase = CaptionBaseColor(aItem, aState);
@@ -1302,8 +1312,18 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
         }
       }
     }
-    aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
-    aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);
+    if (aDevice) {
+      // The line below the strip is one opaque pixel high on whole pixels:
+      // its pixels are set where the clip lets them.
+      const QRect line = QRect(R.x(), R.y() + ch, R.width(), 1).translated(d.fDeviceOffset) & aDevice->fClip;
+      if (!line.isEmpty())
+        std::fill_n(reinterpret_cast<uint32_t*>(aDevice->fBits + static_cast<size_t>(line.top()) * aDevice->fBytesPerLine) +
+                        line.left(),
+                    line.width(), kGridLinePixel);
+    } else {
+      aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
+      aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);
+    }
     SetCellFont(aPainter, d.fCaptionFont);
     aPainter.setPen(d.fCaptionPen);
     DrawCellText(aPainter, metrics, d, strip.adjusted(2, 1, -2, 0), 2, d.fCaption, 0, 0);
@@ -1326,13 +1346,37 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
   }
 }
 
+namespace {
+
+// A text's width may come out below its characters' advances by this much
+// (kerning, ligatures) and still be worth laying out to see whether it fits.
+constexpr int kAdvanceSlack = 2;
+
+}  // namespace
+
+int TGlyphListViewPainter::CharacterAdvances(const TCellDecoration& aDecoration, const QString& aText) {
+  if (!aDecoration.fAdvances) return 0;
+  const TCharacterAdvances& advances = *aDecoration.fAdvances;
+  int sum = 0;
+  for (const QChar c : aText) {
+    const char16_t u = c.unicode();
+    if (u >= 0x20 && u <= 0x7E) sum += advances[u - 0x20];
+  }
+  return sum;
+}
+
 void TGlyphListViewPainter::DrawCellText(QPainter& aPainter, std::optional<QFontMetrics>& aMetrics,
                                          const TCellDecoration& aDecoration, const QRect& aRect, int aAlignment,
                                          const QString& aText, int aVInset, int aHInset) {
   const QRect rect = aRect.adjusted(aHInset, aVInset, -aHInset, -aVInset);
   const Qt::Alignment horizontal = aAlignment == 1 ? Qt::AlignRight : aAlignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
   const int width = std::max(0, rect.width());
-  // The elided texts of this thread, by caption font, width and text: most
+  // Most texts fit: laid out once, measured and drawn. A text whose
+  // characters alone are wider than the rectangle goes straight to eliding.
+  if (!(CharacterAdvances(aDecoration, aText) > width + kAdvanceSlack) &&
+      DrawFittingTextLine(aPainter, rect, horizontal, aText))
+    return;
+  // The elided texts of this thread, by caption font, width and text: long
   // captions come back screen after screen, and laying them out to elide
   // them costs as much as drawing them.
   struct TElidedKey {

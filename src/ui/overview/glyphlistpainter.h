@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QTransform>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -193,6 +194,12 @@ private:
   // aMetrics: of the decoration's caption font, made when first needed.
   static void DrawCellText(QPainter& aPainter, std::optional<QFontMetrics>& aMetrics, const TCellDecoration& aDecoration,
                            const QRect& aRect, int aAlignment, const QString& aText, int aVInset, int aHInset);
+  // The sum of the advances of aText's printable ASCII characters in the
+  // decoration's caption font, one by one (other characters count for
+  // nothing): a text that is wider by that than a rectangle, by more than
+  // kerning and ligatures could take back, is elided without being laid
+  // out to fit first.
+  static int CharacterAdvances(const TCellDecoration& aDecoration, const QString& aText);
   static void SetCellFont(QPainter& aPainter, const QFont& aFont);
   bool SystemStyle() const;
   // The list's PPI, read once a paint.
@@ -222,6 +229,10 @@ private:
   int32_t fCaptionHeight = 0;
   std::unique_ptr<QFont> fCaptionFont;
   uint32_t fCaptionFontGeneration = 0;
+  // The caption font's advances of the printable ASCII characters, read
+  // when the font is made; cells painted on the pool share them.
+  using TCharacterAdvances = std::array<int16_t, 95>;
+  std::shared_ptr<const TCharacterAdvances> fCaptionAdvances;
   uint64_t fPaintedCells = 0;
   // The glyph images of cells painted lately, by row, state and size (and
   // whole cells by what they show around the glyph besides): a repaint
