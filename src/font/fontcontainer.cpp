@@ -522,21 +522,8 @@ void TFontContainer::SetAutoUpdateLinkedMetrics(bool aValue) {
 
 namespace {
 
-// Sets the font's gsChanging log for a scope.
-class TChangingLogScope {
-public:
-  TChangingLogScope(std::vector<TGlyphContainer*>*& aSlot, std::vector<TGlyphContainer*>* aLog) : fSlot(aSlot) {
-    fSlot = aLog;
-  }
-  ~TChangingLogScope() { fSlot = nullptr; }
-  TChangingLogScope(const TChangingLogScope&) = delete;
-  TChangingLogScope& operator=(const TChangingLogScope&) = delete;
-
-private:
-  std::vector<TGlyphContainer*>*& fSlot;
-};
-
-// Sets the font's kept decompositions for a scope.
+// Sets one of the font's pass-wide slots (the gsChanging log, the kept
+// decompositions) for a scope.
 template <class T>
 class TSlotScope {
 public:
@@ -564,9 +551,7 @@ class TFontContainer::TKeptDecompositions {
 public:
   TKeptDecompositions(TFontContainer& aFont, const TComponentGraph& aGraph, const TComponentUsers& aUsers)
       : fFont(aFont), fUsers(aUsers) {
-    bool components = false;
-    for (int32_t i = 0; i < aGraph.Count() && !components; ++i) components = !aGraph.Edges(i).empty();
-    if (!components || aFont.FontMasters().Count() != 1) return;
+    if (aGraph.ComponentCounts().empty() || aFont.FontMasters().Count() != 1) return;
     if (!aFont.fPlacementsGraph || !(*aFont.fPlacementsGraph == aGraph)) {
       aFont.fPlacementsWithin = PlacementsWithin(aFont, aGraph, TDecompositionBudget::kLimit);
       aFont.fPlacementsGraph = std::make_unique<TComponentGraph>(aGraph);
@@ -712,7 +697,7 @@ void TFontContainer::ProcessLinkedMetrics() {
   uint64_t pass = 0;
   int32_t place = 0;
   {
-    const TChangingLogScope logScope(fChangingLog, &log);
+    const TSlotScope<std::vector<TGlyphContainer*>> logScope(fChangingLog, &log);
     // The formulas of many composites measure the same deep components: the
     // decomposed contours of the component outlines are kept across the
     // glyphs processed, so that a chain is walked once, not once for each
