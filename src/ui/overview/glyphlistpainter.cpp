@@ -500,17 +500,9 @@ private:
           // cell after it: the cell's own edges are drawn here, while its
           // pixels are at hand.
           if (d.fOnFrame) {
-            // The lines are one opaque pixel wide on whole pixels: their
-            // pixels are set where the clip lets them.
             const QRect cellOnDevice = d.fCell.translated(d.fDeviceOffset);
-            const QRect edges[] = {QRect(cellOnDevice.left(), cellOnDevice.top(), cellOnDevice.width(), 1),
-                                   QRect(cellOnDevice.right(), cellOnDevice.top(), 1, cellOnDevice.height())};
-            for (const QRect& edge : edges) {
-              const QRect part = edge & aClip;
-              for (int y = part.top(); y <= part.bottom(); ++y)
-                std::fill_n(reinterpret_cast<uint32_t*>(aBits + static_cast<size_t>(y) * aBytesPerLine) + part.left(),
-                            part.width(), kGridLinePixel);
-            }
+            pixels.Fill(QRect(cellOnDevice.left(), cellOnDevice.top(), cellOnDevice.width(), 1), kGridLinePixel);
+            pixels.Fill(QRect(cellOnDevice.right(), cellOnDevice.top(), 1, cellOnDevice.height()), kGridLinePixel);
           }
           aPainter.restore();
         };
@@ -1250,6 +1242,13 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
   PaintDecoration(aPainter, d, metrics);
 }
 
+void TGlyphListViewPainter::TDevicePixels::Fill(const QRect& aRect, uint32_t aPixel) const {
+  const QRect part = aRect & fClip;
+  for (int y = part.top(); y <= part.bottom(); ++y)
+    std::fill_n(reinterpret_cast<uint32_t*>(fBits + static_cast<size_t>(y) * fBytesPerLine) + part.left(), part.width(),
+                aPixel);
+}
+
 namespace {
 
 // The rows of caption strips a thread painted lately, by place on the device
@@ -1284,11 +1283,8 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
       return k.fTop == onDevice.top() && k.fHeight == onDevice.height() && k.fFrom == from && k.fTo == to;
     });
     if (found != kept.end()) {
-      const QRect part = onDevice & aDevice->fClip;
-      for (int y = part.top(); y <= part.bottom(); ++y)
-        std::fill_n(reinterpret_cast<uint32_t*>(aDevice->fBits + static_cast<size_t>(y) * aDevice->fBytesPerLine) +
-                        part.left(),
-                    part.width(), found->fRows[static_cast<size_t>(y - onDevice.top())]);
+      for (int y = onDevice.top(); y <= onDevice.bottom(); ++y)
+        aDevice->Fill(QRect(onDevice.left(), y, onDevice.width(), 1), found->fRows[static_cast<size_t>(y - onDevice.top())]);
     } else {
       QLinearGradient gradient(strip.topLeft(), strip.bottomLeft());
       gradient.setColorAt(0, d.fCaptionTop);
@@ -1313,13 +1309,7 @@ void TGlyphListViewPainter::PaintDecoration(QPainter& aPainter, const TCellDecor
       }
     }
     if (aDevice) {
-      // The line below the strip is one opaque pixel high on whole pixels:
-      // its pixels are set where the clip lets them.
-      const QRect line = QRect(R.x(), R.y() + ch, R.width(), 1).translated(d.fDeviceOffset) & aDevice->fClip;
-      if (!line.isEmpty())
-        std::fill_n(reinterpret_cast<uint32_t*>(aDevice->fBits + static_cast<size_t>(line.top()) * aDevice->fBytesPerLine) +
-                        line.left(),
-                    line.width(), kGridLinePixel);
+      aDevice->Fill(QRect(R.x(), R.y() + ch, R.width(), 1).translated(d.fDeviceOffset), kGridLinePixel);
     } else {
       aPainter.setPen(QPen(CellRgb(153, 153, 153), 0));
       aPainter.drawLine(R.x(), R.y() + ch, R.x() + R.width() - 1, R.y() + ch);

@@ -178,6 +178,9 @@ private:
     uchar* fBits = nullptr;
     size_t fBytesPerLine = 0;
     QRect fClip;
+    // Sets the pixels of aRect, where the clip lets them, to aPixel: for
+    // opaque lines one pixel wide on whole pixels.
+    void Fill(const QRect& aRect, uint32_t aPixel) const;
   };
   // aMetrics: of the decoration's caption font, made when first needed.
   // With aDevice, the painter draws at the decoration's device offset there
