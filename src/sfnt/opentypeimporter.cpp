@@ -906,19 +906,40 @@ void TOpenTypeImporter::ImportOpenTypeFeatures() {
     TReadOnlyMemoryStream bytes = TableBytes(*gsub);
     ReadTableData(TTag("GSUB"), [&] { TGSUBOpenTypeFeatureSetReader(&features).LoadFromStream(bytes); });
   }
+  // The components each ligature's mark attachments carry: the GPOS reader
+  // raises a glyph's computed count to its LigatureAttach's componentCount,
+  // and marking the glyph flags below starts the computed counts afresh.
+  std::vector<int32_t> attachedComponents;
   if (gpos && !gpos->IsEmpty()) {
     TReadOnlyMemoryStream bytes = TableBytes(*gpos);
-    // The glyphs' anchors last as long as the font: from bulk memory.
-    const TBulkMemoryScope bulk;
-    ReadTableData(TTag("GPOS"), [&] { TGPOSOpenTypeFeatureSetReader(&features).LoadFromStream(bytes); });
+    std::vector<int32_t> before(static_cast<size_t>(fFontContainer.Count()));
+    for (int32_t i = 0; i < fFontContainer.Count(); ++i) before[static_cast<size_t>(i)] = fFontContainer[i]->LigaCompCountCalc();
+    {
+      // The glyphs' anchors last as long as the font: from bulk memory.
+      const TBulkMemoryScope bulk;
+      ReadTableData(TTag("GPOS"), [&] { TGPOSOpenTypeFeatureSetReader(&features).LoadFromStream(bytes); });
+    }
+    for (int32_t i = 0; i < fFontContainer.Count(); ++i) {
+      const int32_t count = fFontContainer[i]->LigaCompCountCalc();
+      if (count > before[static_cast<size_t>(i)]) {
+        attachedComponents.resize(static_cast<size_t>(fFontContainer.Count()));
+        attachedComponents[static_cast<size_t>(i)] = count;
+      }
+    }
   }
   if (fFontContainer.IsReadOnly()) return;
   features.PrepareAfterLoad();
   features.RebuildIds();
   features.MarkGlyphFlags(false);
-  for (int i = 0; i < fFontContainer.Count(); ++i) {
+  // A ligature takes the count its substitutions give it, but never fewer
+  // components than its mark attachments have: the writer stores that many,
+  // and the anchors of the others would be lost.
+  for (int32_t i = 0; i < fFontContainer.Count(); ++i) {
     TGlyphContainer& glyph = *fFontContainer[i];
-    if (glyph.OTType() == TGlyphOpenTypeType::gotLigature) glyph.SetLigaCompCount(glyph.LigaCompCountCalc());
+    if (glyph.OTType() != TGlyphOpenTypeType::gotLigature) continue;
+    const int32_t attached =
+        static_cast<size_t>(i) < attachedComponents.size() ? attachedComponents[static_cast<size_t>(i)] : 0;
+    glyph.SetLigaCompCount(std::max(glyph.LigaCompCountCalc(), attached));
   }
 }
 

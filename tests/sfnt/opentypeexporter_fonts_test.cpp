@@ -83,6 +83,7 @@ TEST_P(ExportedFont, PassesThePeersAndShapesAsTheSource) {
 
 const char* const kDejaVu = "truetype/dejavu/DejaVuSans.ttf";
 const char* const kNaskh = "truetype/noto/NotoNaskhArabic-Regular.ttf";
+const char* const kSansArabic = "truetype/noto/NotoSansArabic-Regular.ttf";
 const char* const kDevanagari = "truetype/noto/NotoSansDevanagari-Regular.ttf";
 const char* const kCJK = "opentype/noto/NotoSansCJK-Regular.ttc";
 const char* const kInter = "truetype/inter-vf/Inter.var.ttf";
@@ -137,6 +138,31 @@ TEST_P(ExportedComponents, KeepTheSourceRecordsAndPlacement) {
 INSTANTIATE_TEST_SUITE_P(Fonts, ExportedComponents,
                          ::testing::Values(TComponentCase{"DejaVuSans", 5130}, TComponentCase{"pointmatched", 4}),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+// Noto Sans Arabic's ligatures carry mark anchors on more components than
+// its substitutions give them (the 12 of U+FDFD, the 3 of the lam-alef forms,
+// the 2 of U+FBFA), so every component must reach the export for marks to
+// land where the source puts them.
+TEST(ExportedLigatures, KeepTheMarkAnchorsOfEveryComponent) {
+  const std::string source = test::SystemFont(kSansArabic);
+  if (source.empty()) GTEST_SKIP() << kSansArabic << " is not installed";
+  const test::TScratch scratch("exporter_ligature_components");
+  const std::string text = scratch.fPath + "/text.txt";
+  test::WriteFileText(text,
+                      "\uFDFD\u064E\u064E\u064E \uFEF7\u0650\u0650\u0650\u064E \uFBFA\u065C "
+                      "\uFEF9\u064E\u064E\u064E \uFEFB\u0651\u064E\u0650\n");
+  const test::TProcessResult original = RunExporterPeer({"shape", source, text});
+  ASSERT_EQ(original.ExitCode, 0) << original.Errors;
+  for (const char* extension : {".ttf", ".otf"}) {
+    const std::string out = scratch.fPath + "/export" + extension;
+    const test::TProcessResult r =
+        test::RunProcess({std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio", "convert", source, out});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    const test::TProcessResult exported = RunExporterPeer({"shape", out, text});
+    ASSERT_EQ(exported.ExitCode, 0) << exported.Errors;
+    EXPECT_EQ(test::LineDifference(Lines(original.Output), Lines(exported.Output)), "") << extension;
+  }
+}
 
 TEST(VfFontioConvert, RefusesAnUnknownExtensionAndReportsAFailure) {
   const std::string source = test::SystemFont(kDejaVu);
