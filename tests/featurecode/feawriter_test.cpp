@@ -666,6 +666,8 @@ const TFEAPeerCase kFEAPeerCases[] = {
     // A contextual rule whose second input is class 0 of its class
     // definition (the glyphs in none of its classes), which the text names.
     {"truetype/noto/NotoNastaliqUrdu-Regular.ttf", {"ءآأؤإئاب"}},
+    // Marks of several classes on the components of one ligature (U+05F2).
+    {"truetype/noto/NotoSansHebrew-Regular.ttf", {"ײַ֑ﬨ", "ﬠײַﬞיִ״׳ײ"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterPeer, testing::ValuesIn(kFEAPeerCases),

@@ -1582,7 +1582,12 @@ void TFEADecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int a
     WriteSubsetMarkClasses(sub->fParent);
   }
   TGlyphAnchors& anchors = *FeatureSetAnchors();
-  for (const TFEAMarkGroup& group : MarkGroups(*sub)) {
+  const std::vector<TFEAMarkGroup> groups = MarkGroups(*sub);
+  if (ligature) {
+    WriteLigatureMarks(*sub, groups);
+    return;
+  }
+  for (const TFEAMarkGroup& group : groups) {
     const TAnchorClass* anchorClass = group.fAnchorClass;
     const std::string markPart = " mark @" + group.fClassName;
     for (TGlyphClass* baseClass : *sub->fBases) {
@@ -1590,20 +1595,40 @@ void TFEADecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int a
       for (TGlyphContainer* glyph : baseClass->fGlyphs) {
         TVarAnchorSet* set = anchors.FindAnchorSetBase(glyph, anchorClass);
         const std::string head = std::string("pos ") + word + " " + EscapeName(glyph->GetGlyphName());
-        if (!ligature) {
-          WriteLine(head + " " + (set ? AnchorText(set->Layers(), 0) : "<anchor NULL>") + markPart + ";");
-          continue;
-        }
-        WriteLine(head);
-        Indent();
-        const int components = set ? std::max(1, set->Layers().MaxComponents()) : 1;
-        for (int c = 0; c < components; ++c) {
-          if (c > 0) WriteLine("ligComponent");
-          const std::string anchor = set ? AnchorText(set->Layers(), c) : "<anchor NULL>";
-          WriteLine(anchor + markPart + (c + 1 == components ? ";" : ""));
-        }
-        Unindent();
+        WriteLine(head + " " + (set ? AnchorText(set->Layers(), 0) : "<anchor NULL>") + markPart + ";");
       }
+    }
+  }
+}
+
+void TFEADecompiler::WriteLigatureMarks(const TGPOSMarkToXXXLookupSub& aSubTable,
+                                        const std::vector<TFEAMarkGroup>& aGroups) {
+  if (aGroups.empty()) return;
+  TGlyphAnchors& anchors = *FeatureSetAnchors();
+  std::vector<const TGlyphContainer*> done;
+  for (TGlyphClass* baseClass : *aSubTable.fBases) {
+    if (!baseClass) continue;
+    for (TGlyphContainer* glyph : baseClass->fGlyphs) {
+      if (std::find(done.begin(), done.end(), glyph) != done.end()) continue;
+      done.push_back(glyph);
+      std::vector<TVarAnchorSet*> sets;
+      int components = 1;
+      for (const TFEAMarkGroup& group : aGroups) {
+        TVarAnchorSet* set = anchors.FindAnchorSetBase(glyph, group.fAnchorClass);
+        sets.push_back(set);
+        if (set) components = std::max(components, set->Layers().MaxComponents());
+      }
+      WriteLine("pos ligature " + EscapeName(glyph->GetGlyphName()));
+      Indent();
+      for (int c = 0; c < components; ++c) {
+        if (c > 0) WriteLine("ligComponent");
+        for (size_t g = 0; g < aGroups.size(); ++g) {
+          const std::string anchor = sets[g] ? AnchorText(sets[g]->Layers(), c) : "<anchor NULL>";
+          const bool last = c + 1 == components && g + 1 == aGroups.size();
+          WriteLine(anchor + " mark @" + aGroups[g].fClassName + (last ? ";" : ""));
+        }
+      }
+      Unindent();
     }
   }
 }

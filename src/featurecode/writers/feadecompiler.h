@@ -233,6 +233,10 @@ private:
     std::string fClassName;  // without "@", escaped
   };
   std::vector<TFEAMarkGroup> MarkGroups(const TGPOSMarkToXXXLookupSub& aSubTable);
+  // The mark-to-ligature statements of a subtable: one per ligature, with
+  // every mark class at each of its components, since FEA compilers take a
+  // later statement for a ligature in place of an earlier one.
+  void WriteLigatureMarks(const TGPOSMarkToXXXLookupSub& aSubTable, const std::vector<TFEAMarkGroup>& aGroups);
   // The mark classes of marks that subtables attach without the rest of
   // their anchor class's marks; aLookup alone, or every lookup when nil.
   void WriteSubsetMarkClasses(TAbstractFeatureSetLookup* aLookup);
