@@ -321,21 +321,21 @@ std::string TFEADecompiler::ClassText(const TGlyphClass* aClass) {
 
 std::string TFEADecompiler::ClassContentText(const TGlyphClass& aClass) const { return GlyphListText(aClass.fGlyphs); }
 
-std::string TFEADecompiler::GlyphListText(const std::vector<TGlyphContainer*>& glyphs) const {
+std::string TFEADecompiler::GlyphListText(const std::vector<TGlyphContainer*>& aGlyphs) const {
   std::string text;
-  for (int i = 0; i < static_cast<int>(glyphs.size()); ++i) {
+  for (int i = 0; i < static_cast<int>(aGlyphs.size()); ++i) {
     if (!text.empty()) text.push_back(' ');
     TGlyphNameRun run;
-    FindGlyphRangeRun(glyphs, i, run);
+    FindGlyphRangeRun(aGlyphs, i, run);
     // Digit-name runs ("zero-nine") are left to single names: other FEA
     // compilers read a range only as letters or numbers stepping in place.
     if (run.vLoopType != TLoopType::ltNone && run.vLoopType != TLoopType::ltDigit && run.vLast >= i + 2) {
-      text += EscapeName(glyphs[static_cast<size_t>(i)]->GetGlyphName());
+      text += EscapeName(aGlyphs[static_cast<size_t>(i)]->GetGlyphName());
       text += "-";
-      text += EscapeName(glyphs[static_cast<size_t>(run.vLast)]->GetGlyphName());
+      text += EscapeName(aGlyphs[static_cast<size_t>(run.vLast)]->GetGlyphName());
       i = run.vLast;
     } else {
-      text += EscapeName(glyphs[static_cast<size_t>(i)]->GetGlyphName());
+      text += EscapeName(aGlyphs[static_cast<size_t>(i)]->GetGlyphName());
     }
   }
   return text;
