@@ -625,8 +625,12 @@ TEST_P(FEAWriterPeer, FeaLibBuildShapesAsTheOriginal) {
   TOpenTypeImporter(font).ImportFromFile(path, 0);
   const std::string fea = scratch.fPath + "/features.fea", twin = scratch.fPath + "/twin.ttf";
   test::WriteFileText(fea, WriteFEA(font));
-  const test::TProcessResult build =
-      test::RunProcess({test::DebianPython(), test::FixturePath("otlfd_twin_peer.py"), path, fea, twin});
+  // The twin's glyphs take the names the text uses.
+  std::string names;
+  for (int i = 0; i < font.GlyphCount(); ++i) names += font.Items(i)->GetGlyphName() + "\n";
+  test::WriteFileText(scratch.fPath + "/names.txt", names);
+  const test::TProcessResult build = test::RunProcess(
+      {test::DebianPython(), test::FixturePath("otlfd_twin_peer.py"), path, fea, twin, scratch.fPath + "/names.txt"});
   ASSERT_EQ(build.ExitCode, 0) << build.Errors;
   // The lookups that features apply keep their order.
   const test::TProcessResult order = test::RunProcess(
@@ -659,6 +663,11 @@ const TFEAPeerCase kFEAPeerCases[] = {
     {"opentype/linux-libertine/LinLibertine_R.otf", {"office ffi Th Qu", "1/2 3/4", "Ǳ ‼ ⁇ ą̃"}},
     // A mark over a blank, which two subtables of one lookup attach.
     {"truetype/scheherazade/Scheherazade-Regular.ttf", {"بِسْمِ اللَّهِ الرَّحْمَٰنِ", "لا ﻻ ٣٤ ۴", "کی گی ہے", " ٰ"}},
+    // A contextual rule whose second input is class 0 of its class
+    // definition (the glyphs in none of its classes), which the text names.
+    {"truetype/noto/NotoNastaliqUrdu-Regular.ttf", {"ءآأؤإئاب"}},
+    // Marks of several classes on the components of one ligature (U+05F2).
+    {"truetype/noto/NotoSansHebrew-Regular.ttf", {"ײַ֑ﬨ", "ﬠײַﬞיִ״׳ײ"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(FEAWriter, FEAWriterPeer, testing::ValuesIn(kFEAPeerCases),

@@ -319,22 +319,23 @@ std::string TFEADecompiler::ClassText(const TGlyphClass* aClass) {
   return ClassReference(*aClass, false);
 }
 
-std::string TFEADecompiler::ClassContentText(const TGlyphClass& aClass) const {
+std::string TFEADecompiler::ClassContentText(const TGlyphClass& aClass) const { return GlyphListText(aClass.fGlyphs); }
+
+std::string TFEADecompiler::GlyphListText(const std::vector<TGlyphContainer*>& aGlyphs) const {
   std::string text;
-  const std::vector<TGlyphContainer*>& glyphs = aClass.fGlyphs;
-  for (int i = 0; i < static_cast<int>(glyphs.size()); ++i) {
+  for (int i = 0; i < static_cast<int>(aGlyphs.size()); ++i) {
     if (!text.empty()) text.push_back(' ');
     TGlyphNameRun run;
-    FindGlyphRangeRun(glyphs, i, run);
+    FindGlyphRangeRun(aGlyphs, i, run);
     // Digit-name runs ("zero-nine") are left to single names: other FEA
     // compilers read a range only as letters or numbers stepping in place.
     if (run.vLoopType != TLoopType::ltNone && run.vLoopType != TLoopType::ltDigit && run.vLast >= i + 2) {
-      text += EscapeName(glyphs[static_cast<size_t>(i)]->GetGlyphName());
+      text += EscapeName(aGlyphs[static_cast<size_t>(i)]->GetGlyphName());
       text += "-";
-      text += EscapeName(glyphs[static_cast<size_t>(run.vLast)]->GetGlyphName());
+      text += EscapeName(aGlyphs[static_cast<size_t>(run.vLast)]->GetGlyphName());
       i = run.vLast;
     } else {
-      text += EscapeName(glyphs[static_cast<size_t>(i)]->GetGlyphName());
+      text += EscapeName(aGlyphs[static_cast<size_t>(i)]->GetGlyphName());
     }
   }
   return text;
@@ -1581,7 +1582,12 @@ void TFEADecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int a
     WriteSubsetMarkClasses(sub->fParent);
   }
   TGlyphAnchors& anchors = *FeatureSetAnchors();
-  for (const TFEAMarkGroup& group : MarkGroups(*sub)) {
+  const std::vector<TFEAMarkGroup> groups = MarkGroups(*sub);
+  if (ligature) {
+    WriteLigatureMarks(*sub, groups);
+    return;
+  }
+  for (const TFEAMarkGroup& group : groups) {
     const TAnchorClass* anchorClass = group.fAnchorClass;
     const std::string markPart = " mark @" + group.fClassName;
     for (TGlyphClass* baseClass : *sub->fBases) {
@@ -1589,29 +1595,87 @@ void TFEADecompiler::WriteMarkPos(TAbstractFeatureSetLookupSub& aSubTable, int a
       for (TGlyphContainer* glyph : baseClass->fGlyphs) {
         TVarAnchorSet* set = anchors.FindAnchorSetBase(glyph, anchorClass);
         const std::string head = std::string("pos ") + word + " " + EscapeName(glyph->GetGlyphName());
-        if (!ligature) {
-          WriteLine(head + " " + (set ? AnchorText(set->Layers(), 0) : "<anchor NULL>") + markPart + ";");
-          continue;
-        }
-        WriteLine(head);
-        Indent();
-        const int components = set ? std::max(1, set->Layers().MaxComponents()) : 1;
-        for (int c = 0; c < components; ++c) {
-          if (c > 0) WriteLine("ligComponent");
-          const std::string anchor = set ? AnchorText(set->Layers(), c) : "<anchor NULL>";
-          WriteLine(anchor + markPart + (c + 1 == components ? ";" : ""));
-        }
-        Unindent();
+        WriteLine(head + " " + (set ? AnchorText(set->Layers(), 0) : "<anchor NULL>") + markPart + ";");
       }
     }
   }
 }
 
-void TFEADecompiler::WriteContextStatement(const TContextRule& aRule, const char* aKeyword) {
+void TFEADecompiler::WriteLigatureMarks(const TGPOSMarkToXXXLookupSub& aSubTable,
+                                        const std::vector<TFEAMarkGroup>& aGroups) {
+  if (aGroups.empty()) return;
+  TGlyphAnchors& anchors = *FeatureSetAnchors();
+  std::vector<const TGlyphContainer*> done;
+  for (TGlyphClass* baseClass : *aSubTable.fBases) {
+    if (!baseClass) continue;
+    for (TGlyphContainer* glyph : baseClass->fGlyphs) {
+      if (std::find(done.begin(), done.end(), glyph) != done.end()) continue;
+      done.push_back(glyph);
+      std::vector<TVarAnchorSet*> sets;
+      int components = 1;
+      for (const TFEAMarkGroup& group : aGroups) {
+        TVarAnchorSet* set = anchors.FindAnchorSetBase(glyph, group.fAnchorClass);
+        sets.push_back(set);
+        if (set) components = std::max(components, set->Layers().MaxComponents());
+      }
+      WriteLine("pos ligature " + EscapeName(glyph->GetGlyphName()));
+      Indent();
+      for (int c = 0; c < components; ++c) {
+        if (c > 0) WriteLine("ligComponent");
+        for (size_t g = 0; g < aGroups.size(); ++g) {
+          const std::string anchor = sets[g] ? AnchorText(sets[g]->Layers(), c) : "<anchor NULL>";
+          const bool last = c + 1 == components && g + 1 == aGroups.size();
+          WriteLine(anchor + " mark @" + aGroups[g].fClassName + (last ? ";" : ""));
+        }
+      }
+      Unindent();
+    }
+  }
+}
+
+std::string TFEADecompiler::Class0Text(const TAbstractContextBaseLookupSub& aSub, int aKind) {
+  const auto key = std::make_pair(&aSub, aKind);
+  if (auto found = fClass0Texts.find(key); found != fClass0Texts.end()) return found->second;
+  const ILayoutFont& font = *fFeatureSet->fLayoutFont;
+  const TGlyphClass* class0 = fFeatureSet->fGlyphClasses.Class0();
+  std::vector<bool> inClass(static_cast<size_t>(std::max(0, font.GlyphCount())), false);
+  auto mark = [&](const TGlyphClassReferenceList& aList) {
+    for (const TGlyphClass* c : aList) {
+      if (!c || c == class0) continue;
+      for (const TGlyphContainer* g : c->fGlyphs) {
+        const int index = font.GlyphIndex(g);
+        if (index >= 0 && index < static_cast<int>(inClass.size())) inClass[static_cast<size_t>(index)] = true;
+      }
+    }
+  };
+  const TGlyphClassReferenceList* exclusions[3] = {&aSub.fBackTrackExcl, &aSub.fInputExcl, &aSub.fLookAheadExcl};
+  mark(*exclusions[aKind]);
+  for (const auto& rule : aSub.fRules.Items()) {
+    const TGlyphClassReferenceList* lists[3] = {&rule->fBackTrack, &rule->fInput, &rule->fLookAhead};
+    mark(*lists[aKind]);
+  }
+  std::vector<TGlyphContainer*> rest;
+  for (int i = 0; i < static_cast<int>(inClass.size()); ++i)
+    if (!inClass[static_cast<size_t>(i)])
+      if (TGlyphContainer* glyph = font.Glyph(i)) rest.push_back(glyph);
+  return fClass0Texts[key] = "[" + GlyphListText(rest) + "]";
+}
+
+void TFEADecompiler::WriteContextStatement(const TAbstractContextBaseLookupSub& aSub, const TContextRule& aRule,
+                                           const char* aKeyword) {
   if (aRule.fInput.Count() == 0) return;
+  const TGlyphClass* class0 = fFeatureSet->fGlyphClasses.Class0();
+  // Class 0 stands for the glyphs it matches; an empty list leaves the rule
+  // to the empty-class comment.
+  auto classText = [&](const TGlyphClass* aClass, int aKind) {
+    if (aClass != class0 || !fFeatureSet->fLayoutFont) return ClassText(aClass);
+    std::string text = Class0Text(aSub, aKind);
+    if (text == "[]") fStatementUsesEmptyClass = true;
+    return text;
+  };
   std::string line = aRule.fSubstTables.Count() == 0 ? "ignore " : "";
   line += aKeyword;
-  for (int i = aRule.fBackTrack.Count() - 1; i >= 0; --i) line += " " + ClassText(aRule.fBackTrack[i]);
+  for (int i = aRule.fBackTrack.Count() - 1; i >= 0; --i) line += " " + classText(aRule.fBackTrack[i], 0);
   auto lookupsAt = [&](int aPosition) {
     std::string text;
     for (int r = 0; r < aRule.fSubstTables.Count(); ++r) {
@@ -1623,22 +1687,22 @@ void TFEADecompiler::WriteContextStatement(const TContextRule& aRule, const char
   };
   int highest = -1;
   for (int r = 0; r < aRule.fSubstTables.Count(); ++r) highest = std::max(highest, aRule.fSubstTables[r]->fSequence);
-  for (int i = 0; i < aRule.fInput.Count(); ++i) line += " " + ClassText(aRule.fInput[i]) + "'" + lookupsAt(i);
+  for (int i = 0; i < aRule.fInput.Count(); ++i) line += " " + classText(aRule.fInput[i], 1) + "'" + lookupsAt(i);
   for (int i = aRule.fInput.Count(); i <= highest; ++i) line += " NULL'" + lookupsAt(i);
-  for (int i = 0; i < aRule.fLookAhead.Count(); ++i) line += " " + ClassText(aRule.fLookAhead[i]);
+  for (int i = 0; i < aRule.fLookAhead.Count(); ++i) line += " " + classText(aRule.fLookAhead[i], 2);
   WriteStatement(line + ";");
 }
 
 void TFEADecompiler::WriteContextPos(TAbstractFeatureSetLookupSub& aSubTable, int) {
   auto* sub = dynamic_cast<TAbstractContextBaseLookupSub*>(&aSubTable);
   if (!sub) return;
-  for (int r = 0; r < sub->fRules.Count(); ++r) WriteContextStatement(*sub->fRules[r], "pos");
+  for (int r = 0; r < sub->fRules.Count(); ++r) WriteContextStatement(*sub, *sub->fRules[r], "pos");
 }
 
 void TFEADecompiler::WriteContextSubst(TAbstractFeatureSetLookupSub& aSubTable, int) {
   auto* sub = dynamic_cast<TAbstractContextBaseLookupSub*>(&aSubTable);
   if (!sub) return;
-  for (int r = 0; r < sub->fRules.Count(); ++r) WriteContextStatement(*sub->fRules[r], "sub");
+  for (int r = 0; r < sub->fRules.Count(); ++r) WriteContextStatement(*sub, *sub->fRules[r], "sub");
 }
 
 void TFEADecompiler::WriteSimpleSubst(TAbstractFeatureSetLookupSub& aSubTable, int) {

@@ -48,6 +48,7 @@ class TGPOSMarkToXXXLookupSub;
 class TGPOSValueLayers;
 class TVarAnchorLayers;
 class TContextRule;
+class TAbstractContextBaseLookupSub;
 
 enum class TLookupExposure : uint8_t { leStandalone, leInlineSingle, leInlineMultiple };
 
@@ -232,6 +233,10 @@ private:
     std::string fClassName;  // without "@", escaped
   };
   std::vector<TFEAMarkGroup> MarkGroups(const TGPOSMarkToXXXLookupSub& aSubTable);
+  // The mark-to-ligature statements of a subtable: one per ligature, with
+  // every mark class at each of its components, since FEA compilers take a
+  // later statement for a ligature in place of an earlier one.
+  void WriteLigatureMarks(const TGPOSMarkToXXXLookupSub& aSubTable, const std::vector<TFEAMarkGroup>& aGroups);
   // The mark classes of marks that subtables attach without the rest of
   // their anchor class's marks; aLookup alone, or every lookup when nil.
   void WriteSubsetMarkClasses(TAbstractFeatureSetLookup* aLookup);
@@ -244,7 +249,15 @@ private:
   // A statement line; commented out (with a warning) when it names an empty
   // class.
   void WriteStatement(const std::string& aText);
-  void WriteContextStatement(const TContextRule& aRule, const char* aKeyword);
+  void WriteContextStatement(const TAbstractContextBaseLookupSub& aSub, const TContextRule& aRule,
+                             const char* aKeyword);
+  // Class 0 of a class-based rule of aSub at a backtrack (aKind 0), input (1)
+  // or lookahead (2) position: the glyphs of the font in none of the classes
+  // of that class definition (the classes the subtable's rules name there and
+  // its exclusion classes), as a glyph list in brackets. FEA has no class 0,
+  // so the rule names these glyphs; "[]" when every glyph is in a class.
+  std::string Class0Text(const TAbstractContextBaseLookupSub& aSub, int aKind);
+  std::string GlyphListText(const std::vector<TGlyphContainer*>& aGlyphs) const;
   std::string ClassText(const TGlyphClass* aClass);
   std::string ValueText(const TGPOSValueLayers& aValue);
   std::string VariableList(const TGPOSValueLayers& aValue, int aField);
@@ -296,6 +309,8 @@ private:
   bool fLanguageOpen = false;  // a language statement since the script statement
   bool fLocationsBuilt = false;
   bool fStatementUsesEmptyClass = false;
+  // Class0Text per subtable and kind, as the rules of one subtable share it.
+  std::map<std::pair<const TAbstractContextBaseLookupSub*, int>, std::string> fClass0Texts;
 };
 
 }  // namespace vf
