@@ -556,8 +556,10 @@ void TGlyphsDictionaryInstance::Decompose(TFontContainer& aFont, int aIndex) {
   AddPairOptional("widthClass", int64_t{instance.WidthClass()}, 5);
   AddPair("name", instance.StyleName().GetDefaultName());
   TGlyphsStorageList& properties = AddPairList("properties");
-  properties.AddDictValue("postscriptFullName", instance.NamePostScript().GetDefaultName());
-  properties.AddDictValue("postscriptFontName", instance.NamePostScriptCIDFindfontName().GetDefaultName());
+  // The PostScript name (name 6) and the full name (name 4), under the keys
+  // the reader and glyphsLib take them from.
+  properties.AddDictValue("postscriptFontName", instance.NamePostScript().GetDefaultName());
+  properties.AddDictValue("postscriptFullName", instance.NameFullFontName().GetDefaultName());
   properties.AddDictValue("WWSFamilyName", instance.NameWWSFamily().GetDefaultName());
   properties.AddDictValue("WWSSubfamilyName", instance.NameWWSSubfamily().GetDefaultName());
   properties.AddDictValue("versionString", instance.NameVersion().GetDefaultName());

@@ -365,6 +365,39 @@ TEST(GlyphsWriter, StandaloneLookupsAndStylisticSetLabels) {
   EXPECT_EQ(name.Output.find("Rond", french), name.Output.find_first_not_of(" \n", name.Output.find('>', french) + 1));
 }
 
+// An instance's PostScript name and full name go under the keys glyphsLib
+// and our reader take them from, for a TrueType and a CFF font.
+TEST(GlyphsWriter, AnInstanceKeepsItsPostScriptAndFullName) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  for (const char* source : {"truetype/dejavu/DejaVuSans.ttf", "opentype/cantarell/Cantarell-Regular.otf"}) {
+    SCOPED_TRACE(source);
+    const std::string input = test::SystemFont(source);
+    const test::TProcessResult names = test::RunPython(
+        "import sys\nfrom fontTools.ttLib import TTFont\nn = TTFont(sys.argv[1])['name']\n"
+        "print(n.getDebugName(6)); print(n.getDebugName(4))",
+        {input});
+    ASSERT_EQ(names.ExitCode, 0) << names.Errors;
+    const std::vector<std::string> lines = test::NonEmptyLines(names.Output);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string& postScript = lines[0];
+    const std::string& full = lines[1];
+    ASSERT_NE(postScript, full);
+    const std::string file = GlyphsWriterTempPath(fs::path(source).stem().string() + "-names.glyphs");
+    const test::TProcessResult convert = test::RunProcess({driver, "convert", input, file});
+    ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
+    const test::TProcessResult peer =
+        test::RunPython(test::FixtureText("glyphswriter_peer.py"), {"properties", file});
+    ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+    EXPECT_NE(peer.Output.find(" postscriptFontName " + postScript + "\n"), std::string::npos) << peer.Output;
+    EXPECT_NE(peer.Output.find(" postscriptFullName " + full + "\n"), std::string::npos) << peer.Output;
+    TFontContainer again;
+    test::ImportGlyphsFile(again, file);
+    ASSERT_EQ(again.VarInstances().Count(), 1);
+    EXPECT_EQ(again.VarInstances()[0].NamePostScript().GetDefaultName(), postScript);
+    EXPECT_EQ(again.VarInstances()[0].NameFullFontName().GetDefaultName(), full);
+  }
+}
+
 TEST(GlyphsWriter, CancelAndErrorsKeepTheOldTarget) {
   TFontContainer font;
   test::ImportGlyphsFile(font, test::FixturePath("glyphs_dejavu_v3.glyphs"));
