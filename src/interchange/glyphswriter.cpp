@@ -445,6 +445,32 @@ void TGlyphsDictionaryRoot::AddGlyphs(TFontContainer& aFont, TGlyphsDecompiler& 
   }
 }
 
+namespace {
+
+// A mark attachment lookup that the anchors do not make again: the readers
+// make the lookups of the anchor pass ("latn_mark_top", "latn_mkmk_top",
+// "latn_mklg_top") from the layers' anchors, any other one only from its
+// feature code.
+bool HasMarkLookupNotFromAnchors(TOpenTypeFeatureSet& aFeatures) {
+  TFeatureSetLookupList& lookups = aFeatures.Lookups();
+  for (int i = 0; i < lookups.Count(); ++i) {
+    const TAbstractFeatureSetLookup& lookup = *lookups[i];
+    const TLookupKind kind = lookup.GetLookupKind();
+    if (kind != TLookupKind::lkMarkToBase && kind != TLookupKind::lkMarkToMark &&
+        kind != TLookupKind::lkMarkToLigature)
+      continue;
+    const std::string& name = lookup.Name();
+    bool fromAnchors = false;
+    for (const char* pass : {"_mark_", "_mkmk_", "_mklg_"})
+      if (name.size() > 10 && name.compare(4, 6, pass) == 0 && aFeatures.AnchorClasses().FindClass(name.substr(10)))
+        fromAnchors = true;
+    if (!fromAnchors) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TGlyphsDictionaryRoot::AddFeatureData(TFontContainer& aFont) {
   TOpenTypeFeatureSet& features = aFont.GetFeatureSet();
   auto decompiler = std::make_unique<TFEADecompiler>(&features, "Dummy", "Dummy");
@@ -477,7 +503,17 @@ void TGlyphsDictionaryRoot::AddFeatureData(TFontContainer& aFont) {
       prefix.AddPair("name", name);
       prefix.AddPair("code", code);
     }
-  } else if (features.GlyphClasses().Count() > 0) {
+  } else if (HasMarkLookupNotFromAnchors(features)) {
+    // The mark classes the mark attachments of the features name: the
+    // feature code writes an attachment only after its mark class.
+    decompiler->GlyphsDecompileGlobalMarks(code);
+    if (code.find_first_not_of(" \r\n") != std::string::npos) {
+      TGlyphsDictionaryBase& prefix = prefixes.AddDict();
+      prefix.AddPair("name", "Marks");
+      prefix.AddPair("code", code);
+    }
+  }
+  if (decompiler->GlobalLookups().Count() == 0 && features.GlyphClasses().Count() > 0) {
     TGlyphsStorageList& classes = AddPairList("classes");
     for (int c = 0; c < features.GlyphClasses().Count(); ++c) {
       const TGlyphClass& glyphClass = *features.GlyphClasses()[c];

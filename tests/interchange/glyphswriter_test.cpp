@@ -398,6 +398,37 @@ TEST(GlyphsWriter, AnInstanceKeepsItsPostScriptAndFullName) {
   }
 }
 
+// The mark classes come before the features that attach marks to them, also
+// in a font without standalone lookups (Noto Sans Symbols 2): the feature
+// code glyphsLib takes from the file, compiled by feaLib, attaches the marks
+// as the font does (mark to base and mark to mark), and so does our reader.
+TEST(GlyphsWriter, MarkAttachmentsFollowTheirMarkClasses) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string input = test::SystemFont("truetype/noto/NotoSansSymbols2-Regular.ttf");
+  const std::string file = GlyphsWriterTempPath("symbols2.glyphs");
+  const test::TProcessResult convert = test::RunProcess({driver, "convert", input, file});
+  ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
+  const std::string peer = GlyphsWriterTempPath("symbols2-fealib.ttf"), ours = GlyphsWriterTempPath("symbols2-back.ttf");
+  const test::TProcessResult built =
+      test::RunPython(test::FixtureText("glyphswriter_peer.py"), {"layout", file, input, peer});
+  ASSERT_EQ(built.ExitCode, 0) << built.Errors;
+  const test::TProcessResult back = test::RunProcess({driver, "convert", file, ours});
+  ASSERT_EQ(back.ExitCode, 0) << back.Errors;
+  // A Coptic epact digit with two marks stacked on it.
+  const std::string text = "\xF0\x90\x8B\xA1\xF0\x90\x8B\xA0\xF0\x90\x87\xBD";
+  const std::vector<test::THbGlyph> want = test::HbShapeGlyphs(input, text);
+  ASSERT_EQ(want.size(), 3u);
+  ASSERT_NE(want[1].XOffset, 0);
+  ASSERT_NE(want[2].YOffset, want[1].YOffset);
+  const auto offsets = [](const std::vector<test::THbGlyph>& aRun, size_t aCount) {
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = 0; i < aRun.size() && i < aCount; ++i) out.emplace_back(aRun[i].XOffset, aRun[i].YOffset);
+    return out;
+  };
+  EXPECT_EQ(offsets(test::HbShapeGlyphs(peer, text), 3), offsets(want, 3)) << "glyphsLib and feaLib";
+  EXPECT_EQ(offsets(test::HbShapeGlyphs(ours, text), 2), offsets(want, 2)) << "our reader";
+}
+
 TEST(GlyphsWriter, CancelAndErrorsKeepTheOldTarget) {
   TFontContainer font;
   test::ImportGlyphsFile(font, test::FixturePath("glyphs_dejavu_v3.glyphs"));
