@@ -26,6 +26,7 @@
 #include "layout/glyphclass.h"
 #include "layout/layoutservices.h"
 #include "layout/opentypefeatureset.h"
+#include "outline/anchorclasses.h"
 #include "outline/anchorlayers.h"
 #include "outline/compositemember.h"
 #include "outline/glyphanchors.h"
@@ -727,6 +728,30 @@ void TGlyphsDictionaryShape::DecomposeComponent(const std::string& aReference, d
 
 // --- the writer
 
+namespace {
+
+// An anchor named "top_1" is the anchor "top" of a ligature's first
+// component, and a mark's anchor has no number: readers of the format take a
+// class name that ends in "_" and digits ("Anchor_3") for a class and a
+// component, and refuse a numbered mark anchor. Such a class is named
+// without its last "_" ("Anchor3", with "x" added while the name is taken),
+// in the anchors and in the feature code alike.
+void NameAnchorClassesUnambiguously(TAnchorClassList& aClasses) {
+  for (int i = 0; i < aClasses.Count(); ++i) {
+    TAnchorClass& anchorClass = aClasses[i];
+    const std::string& name = anchorClass.fName;
+    const size_t last = name.rfind('_');
+    if (last == std::string::npos || last == 0 || last + 1 == name.size() ||
+        name.find_first_not_of("0123456789", last + 1) != std::string::npos)
+      continue;
+    std::string renamed = name.substr(0, last) + name.substr(last + 1);
+    while (aClasses.FindClass(renamed)) renamed += 'x';
+    anchorClass.SetName(renamed);
+  }
+}
+
+}  // namespace
+
 void TGlyphsDecompiler::Warning(const std::string& aText) {
   fWarnings.push_back(aText);
   TWarningCollector::Add(aText);
@@ -742,6 +767,7 @@ std::string TGlyphsDecompiler::ExportToText(TFontContainer& aFontContainer) {
     font.AssignVX14(aFontContainer);
     font.ForceValidNames();
     font.GetFeatureSet().RemoveEmptyLookups();
+    NameAnchorClassesUnambiguously(font.GetFeatureSet().AnchorClasses());
   }
   DoProgress("Exporting glyphs file", 26);
   TGlyphsDictionaryRoot root;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "glyphspeer.h"
 #include "interchange/glyphswriter.h"
 #include "interchange/programinterchangeformats.h"
+#include "outline/anchorclasses.h"
 #include "outline/compositemember.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -427,6 +429,39 @@ TEST(GlyphsWriter, MarkAttachmentsFollowTheirMarkClasses) {
   };
   EXPECT_EQ(offsets(test::HbShapeGlyphs(peer, text), 3), offsets(want, 3)) << "glyphsLib and feaLib";
   EXPECT_EQ(offsets(test::HbShapeGlyphs(ours, text), 2), offsets(want, 2)) << "our reader";
+}
+
+// Anchor classes named as a ligature component's anchors are ("Anchor_133",
+// which a font's own mark lookups give): the file names them so that
+// ufo2ft takes every anchor for the class it belongs to, mark anchors
+// unnumbered, and our reader reads the file back with each class apart.
+TEST(GlyphsWriter, AnchorClassesEndingInANumberStayApart) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string file = GlyphsWriterTempPath("grantha.glyphs");
+  const test::TProcessResult convert =
+      test::RunProcess({driver, "convert", test::SystemFont("truetype/noto/NotoSansGrantha-Regular.ttf"), file});
+  ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
+  const test::TProcessResult peer = test::RunPython(test::FixtureText("glyphswriter_peer.py"), {"anchors", file});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  std::set<std::string> marks, bases;
+  for (const std::string& line : test::NonEmptyLines(peer.Output)) {
+    if (line.rfind("mark ", 0) == 0) marks.insert(line.substr(5));
+    if (line.rfind("base ", 0) == 0) bases.insert(line.substr(5));
+  }
+  EXPECT_GT(marks.size(), 10u);
+  TFontContainer again;
+  std::vector<std::string> messages;
+  test::ImportGlyphsFile(again, file, false, &messages);
+  for (const std::string& m : messages)
+    if (m.rfind("[Error]", 0) == 0) ADD_FAILURE() << m;
+  std::set<std::string> ours;
+  const TAnchorClassList& classes = again.GetFeatureSet().AnchorClasses();
+  for (int i = 0; i < classes.Count(); ++i)
+    if (!classes[i].fIsCursive) ours.insert(classes[i].fName);
+  // Ours also has the mark classes the feature code makes of subsets.
+  for (const std::set<std::string>* peerClasses : {&marks, &bases})
+    for (const std::string& name : *peerClasses) EXPECT_EQ(ours.count(name), 1u) << name;
+  EXPECT_EQ(ours.count("Anchor"), 0u);
 }
 
 TEST(GlyphsWriter, CancelAndErrorsKeepTheOldTarget) {
