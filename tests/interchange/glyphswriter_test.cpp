@@ -464,6 +464,31 @@ TEST(GlyphsWriter, AnchorClassesEndingInANumberStayApart) {
   EXPECT_EQ(ours.count("Anchor"), 0u);
 }
 
+// A source whose feature code attaches the marks reads back without a
+// second mark lookup made from the layers' anchors: Noto Sans Math written
+// and read again exports the mark lookups its own export has.
+TEST(GlyphsWriter, MarkCodeReadsBackWithoutLookupsFromTheAnchors) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string input = test::SystemFont("truetype/noto/NotoSansMath-Regular.ttf");
+  const std::string file = GlyphsWriterTempPath("math.glyphs");
+  const std::string direct = GlyphsWriterTempPath("math-direct.ttf"), back = GlyphsWriterTempPath("math-back.ttf");
+  for (const auto& [from, to] : {std::pair{input, file}, std::pair{input, direct}, std::pair{file, back}}) {
+    const test::TProcessResult r = test::RunProcess({driver, "convert", from, to});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  }
+  const auto lookups = [](const std::string& aFont) {
+    const test::TProcessResult r = test::RunPython(
+        "import sys\nfrom fontTools.ttLib import TTFont\nt = TTFont(sys.argv[1])['GPOS'].table\n"
+        "print(' '.join(str(l.LookupType) for l in t.LookupList.Lookup))",
+        {aFont});
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+    return r.Output;
+  };
+  const std::string want = lookups(direct);
+  ASSERT_NE(want.find('4'), std::string::npos) << want;  // mark to base
+  EXPECT_EQ(lookups(back), want);
+}
+
 TEST(GlyphsWriter, CancelAndErrorsKeepTheOldTarget) {
   TFontContainer font;
   test::ImportGlyphsFile(font, test::FixturePath("glyphs_dejavu_v3.glyphs"));
