@@ -1,6 +1,8 @@
 // The import sequence of a Glyphs source and its font-wide data: the
 // font-wide keys of format 2 and 3, custom parameters, properties and axes.
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "featurecode/opentypefeaturebuilder.h"
@@ -59,6 +61,19 @@ void TGlyphsParser::SetDefaultMetrics(int32_t aUnitsPerEm, double aSlant) {
   fUnderlineThickness = GlyphsRoundEven(0.025 * u);
   fUnderlinePosition = GlyphsRoundEven(-0.05 * u);
 }
+
+
+namespace {
+
+// Whether the feature code has a lookup of one of aKinds.
+bool GlyphsCodeHasLookup(TOpenTypeFeatureSet& aFeatures, std::initializer_list<TLookupKind> aKinds) {
+  TFeatureSetLookupList& lookups = aFeatures.Lookups();
+  for (int i = 0; i < lookups.Count(); ++i)
+    if (std::find(aKinds.begin(), aKinds.end(), lookups[i]->GetLookupKind()) != aKinds.end()) return true;
+  return false;
+}
+
+}  // namespace
 
 void TGlyphsParser::ImportFont() {
   TFontContainer& font = Font();
@@ -171,10 +186,16 @@ void TGlyphsParser::ImportFont() {
 
   CheckAbort();
   UpdateProgress(85);
+  // Cursive and mark attachment from the anchors, each unless the feature
+  // code attaches so itself: a second lookup of the same pairs would only
+  // repeat it.
   {
+    const bool cursive = GlyphsCodeHasLookup(features, {TLookupKind::lkCursiveAttachment});
+    const bool marks = GlyphsCodeHasLookup(
+        features, {TLookupKind::lkMarkToBase, TLookupKind::lkMarkToMark, TLookupKind::lkMarkToLigature});
     TOpenTypeFeatureBuilder builder(font);
-    builder.AddCursivePositioning();
-    builder.AddAnchorBased();
+    if (!cursive) builder.AddCursivePositioning();
+    if (!marks) builder.AddAnchorBased();
   }
 
   UpdateProgress(95);

@@ -26,6 +26,7 @@
 #include "layout/glyphclass.h"
 #include "layout/layoutservices.h"
 #include "layout/opentypefeatureset.h"
+#include "outline/anchorclasses.h"
 #include "outline/anchorlayers.h"
 #include "outline/compositemember.h"
 #include "outline/glyphanchors.h"
@@ -445,6 +446,32 @@ void TGlyphsDictionaryRoot::AddGlyphs(TFontContainer& aFont, TGlyphsDecompiler& 
   }
 }
 
+namespace {
+
+// A mark attachment lookup that the anchors do not make again: the readers
+// make the lookups of the anchor pass ("latn_mark_top", "latn_mkmk_top",
+// "latn_mklg_top") from the layers' anchors, any other one only from its
+// feature code.
+bool HasMarkLookupNotFromAnchors(TOpenTypeFeatureSet& aFeatures) {
+  TFeatureSetLookupList& lookups = aFeatures.Lookups();
+  for (int i = 0; i < lookups.Count(); ++i) {
+    const TAbstractFeatureSetLookup& lookup = *lookups[i];
+    const TLookupKind kind = lookup.GetLookupKind();
+    if (kind != TLookupKind::lkMarkToBase && kind != TLookupKind::lkMarkToMark &&
+        kind != TLookupKind::lkMarkToLigature)
+      continue;
+    const std::string& name = lookup.Name();
+    bool fromAnchors = false;
+    for (const char* pass : {"_mark_", "_mkmk_", "_mklg_"})
+      if (name.size() > 10 && name.compare(4, 6, pass) == 0 && aFeatures.AnchorClasses().FindClass(name.substr(10)))
+        fromAnchors = true;
+    if (!fromAnchors) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TGlyphsDictionaryRoot::AddFeatureData(TFontContainer& aFont) {
   TOpenTypeFeatureSet& features = aFont.GetFeatureSet();
   auto decompiler = std::make_unique<TFEADecompiler>(&features, "Dummy", "Dummy");
@@ -477,7 +504,17 @@ void TGlyphsDictionaryRoot::AddFeatureData(TFontContainer& aFont) {
       prefix.AddPair("name", name);
       prefix.AddPair("code", code);
     }
-  } else if (features.GlyphClasses().Count() > 0) {
+  } else if (HasMarkLookupNotFromAnchors(features)) {
+    // The mark classes the mark attachments of the features name: the
+    // feature code writes an attachment only after its mark class.
+    decompiler->GlyphsDecompileGlobalMarks(code);
+    if (code.find_first_not_of(" \r\n") != std::string::npos) {
+      TGlyphsDictionaryBase& prefix = prefixes.AddDict();
+      prefix.AddPair("name", "Marks");
+      prefix.AddPair("code", code);
+    }
+  }
+  if (decompiler->GlobalLookups().Count() == 0 && features.GlyphClasses().Count() > 0) {
     TGlyphsStorageList& classes = AddPairList("classes");
     for (int c = 0; c < features.GlyphClasses().Count(); ++c) {
       const TGlyphClass& glyphClass = *features.GlyphClasses()[c];
@@ -556,8 +593,10 @@ void TGlyphsDictionaryInstance::Decompose(TFontContainer& aFont, int aIndex) {
   AddPairOptional("widthClass", int64_t{instance.WidthClass()}, 5);
   AddPair("name", instance.StyleName().GetDefaultName());
   TGlyphsStorageList& properties = AddPairList("properties");
-  properties.AddDictValue("postscriptFullName", instance.NamePostScript().GetDefaultName());
-  properties.AddDictValue("postscriptFontName", instance.NamePostScriptCIDFindfontName().GetDefaultName());
+  // The PostScript name (name 6) and the full name (name 4), under the keys
+  // the reader and glyphsLib take them from.
+  properties.AddDictValue("postscriptFontName", instance.NamePostScript().GetDefaultName());
+  properties.AddDictValue("postscriptFullName", instance.NameFullFontName().GetDefaultName());
   properties.AddDictValue("WWSFamilyName", instance.NameWWSFamily().GetDefaultName());
   properties.AddDictValue("WWSSubfamilyName", instance.NameWWSSubfamily().GetDefaultName());
   properties.AddDictValue("versionString", instance.NameVersion().GetDefaultName());
@@ -689,6 +728,30 @@ void TGlyphsDictionaryShape::DecomposeComponent(const std::string& aReference, d
 
 // --- the writer
 
+namespace {
+
+// An anchor named "top_1" is the anchor "top" of a ligature's first
+// component, and a mark's anchor has no number: readers of the format take a
+// class name that ends in "_" and digits ("Anchor_3") for a class and a
+// component, and refuse a numbered mark anchor. Such a class is named
+// without its last "_" ("Anchor3", with "x" added while the name is taken),
+// in the anchors and in the feature code alike.
+void NameAnchorClassesUnambiguously(TAnchorClassList& aClasses) {
+  for (int i = 0; i < aClasses.Count(); ++i) {
+    TAnchorClass& anchorClass = aClasses[i];
+    const std::string& name = anchorClass.fName;
+    const size_t last = name.rfind('_');
+    if (last == std::string::npos || last == 0 || last + 1 == name.size() ||
+        name.find_first_not_of("0123456789", last + 1) != std::string::npos)
+      continue;
+    std::string renamed = name.substr(0, last) + name.substr(last + 1);
+    while (aClasses.FindClass(renamed)) renamed += 'x';
+    anchorClass.SetName(renamed);
+  }
+}
+
+}  // namespace
+
 void TGlyphsDecompiler::Warning(const std::string& aText) {
   fWarnings.push_back(aText);
   TWarningCollector::Add(aText);
@@ -704,6 +767,7 @@ std::string TGlyphsDecompiler::ExportToText(TFontContainer& aFontContainer) {
     font.AssignVX14(aFontContainer);
     font.ForceValidNames();
     font.GetFeatureSet().RemoveEmptyLookups();
+    NameAnchorClassesUnambiguously(font.GetFeatureSet().AnchorClasses());
   }
   DoProgress("Exporting glyphs file", 26);
   TGlyphsDictionaryRoot root;

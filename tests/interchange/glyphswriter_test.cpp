@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "glyphspeer.h"
 #include "interchange/glyphswriter.h"
 #include "interchange/programinterchangeformats.h"
+#include "outline/anchorclasses.h"
 #include "outline/compositemember.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -363,6 +365,128 @@ TEST(GlyphsWriter, StandaloneLookupsAndStylisticSetLabels) {
   const size_t french = name.Output.find("langID=\"0x40c\">");
   ASSERT_NE(french, std::string::npos) << name.Output;
   EXPECT_EQ(name.Output.find("Rond", french), name.Output.find_first_not_of(" \n", name.Output.find('>', french) + 1));
+}
+
+// An instance's PostScript name and full name go under the keys glyphsLib
+// and our reader take them from, for a TrueType and a CFF font.
+TEST(GlyphsWriter, AnInstanceKeepsItsPostScriptAndFullName) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  for (const char* source : {"truetype/dejavu/DejaVuSans.ttf", "opentype/cantarell/Cantarell-Regular.otf"}) {
+    SCOPED_TRACE(source);
+    const std::string input = test::SystemFont(source);
+    const test::TProcessResult names = test::RunPython(
+        "import sys\nfrom fontTools.ttLib import TTFont\nn = TTFont(sys.argv[1])['name']\n"
+        "print(n.getDebugName(6)); print(n.getDebugName(4))",
+        {input});
+    ASSERT_EQ(names.ExitCode, 0) << names.Errors;
+    const std::vector<std::string> lines = test::NonEmptyLines(names.Output);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string& postScript = lines[0];
+    const std::string& full = lines[1];
+    ASSERT_NE(postScript, full);
+    const std::string file = GlyphsWriterTempPath(fs::path(source).stem().string() + "-names.glyphs");
+    const test::TProcessResult convert = test::RunProcess({driver, "convert", input, file});
+    ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
+    const test::TProcessResult peer =
+        test::RunPython(test::FixtureText("glyphswriter_peer.py"), {"properties", file});
+    ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+    EXPECT_NE(peer.Output.find(" postscriptFontName " + postScript + "\n"), std::string::npos) << peer.Output;
+    EXPECT_NE(peer.Output.find(" postscriptFullName " + full + "\n"), std::string::npos) << peer.Output;
+    TFontContainer again;
+    test::ImportGlyphsFile(again, file);
+    ASSERT_EQ(again.VarInstances().Count(), 1);
+    EXPECT_EQ(again.VarInstances()[0].NamePostScript().GetDefaultName(), postScript);
+    EXPECT_EQ(again.VarInstances()[0].NameFullFontName().GetDefaultName(), full);
+  }
+}
+
+// The mark classes come before the features that attach marks to them, also
+// in a font without standalone lookups (Noto Sans Symbols 2): the feature
+// code glyphsLib takes from the file, compiled by feaLib, attaches the marks
+// as the font does (mark to base and mark to mark), and so does our reader.
+TEST(GlyphsWriter, MarkAttachmentsFollowTheirMarkClasses) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string input = test::SystemFont("truetype/noto/NotoSansSymbols2-Regular.ttf");
+  const std::string file = GlyphsWriterTempPath("symbols2.glyphs");
+  const test::TProcessResult convert = test::RunProcess({driver, "convert", input, file});
+  ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
+  const std::string peer = GlyphsWriterTempPath("symbols2-fealib.ttf"), ours = GlyphsWriterTempPath("symbols2-back.ttf");
+  const test::TProcessResult built =
+      test::RunPython(test::FixtureText("glyphswriter_peer.py"), {"layout", file, input, peer});
+  ASSERT_EQ(built.ExitCode, 0) << built.Errors;
+  const test::TProcessResult back = test::RunProcess({driver, "convert", file, ours});
+  ASSERT_EQ(back.ExitCode, 0) << back.Errors;
+  // A Coptic epact digit with two marks stacked on it.
+  const std::string text = "\xF0\x90\x8B\xA1\xF0\x90\x8B\xA0\xF0\x90\x87\xBD";
+  const std::vector<test::THbGlyph> want = test::HbShapeGlyphs(input, text);
+  ASSERT_EQ(want.size(), 3u);
+  ASSERT_NE(want[1].XOffset, 0);
+  ASSERT_NE(want[2].YOffset, want[1].YOffset);
+  const auto offsets = [](const std::vector<test::THbGlyph>& aRun, size_t aCount) {
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = 0; i < aRun.size() && i < aCount; ++i) out.emplace_back(aRun[i].XOffset, aRun[i].YOffset);
+    return out;
+  };
+  EXPECT_EQ(offsets(test::HbShapeGlyphs(peer, text), 3), offsets(want, 3)) << "glyphsLib and feaLib";
+  EXPECT_EQ(offsets(test::HbShapeGlyphs(ours, text), 2), offsets(want, 2)) << "our reader";
+}
+
+// Anchor classes named as a ligature component's anchors are ("Anchor_133",
+// which a font's own mark lookups give): the file names them so that
+// ufo2ft takes every anchor for the class it belongs to, mark anchors
+// unnumbered, and our reader reads the file back with each class apart.
+TEST(GlyphsWriter, AnchorClassesEndingInANumberStayApart) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string file = GlyphsWriterTempPath("grantha.glyphs");
+  const test::TProcessResult convert =
+      test::RunProcess({driver, "convert", test::SystemFont("truetype/noto/NotoSansGrantha-Regular.ttf"), file});
+  ASSERT_EQ(convert.ExitCode, 0) << convert.Errors;
+  const test::TProcessResult peer = test::RunPython(test::FixtureText("glyphswriter_peer.py"), {"anchors", file});
+  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+  std::set<std::string> marks, bases;
+  for (const std::string& line : test::NonEmptyLines(peer.Output)) {
+    if (line.rfind("mark ", 0) == 0) marks.insert(line.substr(5));
+    if (line.rfind("base ", 0) == 0) bases.insert(line.substr(5));
+  }
+  EXPECT_GT(marks.size(), 10u);
+  TFontContainer again;
+  std::vector<std::string> messages;
+  test::ImportGlyphsFile(again, file, false, &messages);
+  for (const std::string& m : messages)
+    if (m.rfind("[Error]", 0) == 0) ADD_FAILURE() << m;
+  std::set<std::string> ours;
+  const TAnchorClassList& classes = again.GetFeatureSet().AnchorClasses();
+  for (int i = 0; i < classes.Count(); ++i)
+    if (!classes[i].fIsCursive) ours.insert(classes[i].fName);
+  // Ours also has the mark classes the feature code makes of subsets.
+  for (const std::set<std::string>* peerClasses : {&marks, &bases})
+    for (const std::string& name : *peerClasses) EXPECT_EQ(ours.count(name), 1u) << name;
+  EXPECT_EQ(ours.count("Anchor"), 0u);
+}
+
+// A source whose feature code attaches the marks reads back without a
+// second mark lookup made from the layers' anchors: Noto Sans Math written
+// and read again exports the mark lookups its own export has.
+TEST(GlyphsWriter, MarkCodeReadsBackWithoutLookupsFromTheAnchors) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string input = test::SystemFont("truetype/noto/NotoSansMath-Regular.ttf");
+  const std::string file = GlyphsWriterTempPath("math.glyphs");
+  const std::string direct = GlyphsWriterTempPath("math-direct.ttf"), back = GlyphsWriterTempPath("math-back.ttf");
+  for (const auto& [from, to] : {std::pair{input, file}, std::pair{input, direct}, std::pair{file, back}}) {
+    const test::TProcessResult r = test::RunProcess({driver, "convert", from, to});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  }
+  const auto lookups = [](const std::string& aFont) {
+    const test::TProcessResult r = test::RunPython(
+        "import sys\nfrom fontTools.ttLib import TTFont\nt = TTFont(sys.argv[1])['GPOS'].table\n"
+        "print(' '.join(str(l.LookupType) for l in t.LookupList.Lookup))",
+        {aFont});
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+    return r.Output;
+  };
+  const std::string want = lookups(direct);
+  ASSERT_NE(want.find('4'), std::string::npos) << want;  // mark to base
+  EXPECT_EQ(lookups(back), want);
 }
 
 TEST(GlyphsWriter, CancelAndErrorsKeepTheOldTarget) {
