@@ -164,6 +164,46 @@ TEST(ExportedLigatures, KeepTheMarkAnchorsOfEveryComponent) {
   }
 }
 
+// In these fonts a class-based context rule of abvs takes the i sign
+// before any glyph of class 0; their class definitions put the dotted circle
+// (and in Gujarati the independent vowels and the space) in a class no rule
+// uses, so the rule must not fire before them. Written in the chaining
+// form, class 0 has to leave those glyphs out: the runs name each glyph by
+// its outline.
+struct TContextClassCase {
+  const char* Path;
+  const char* Text;
+};
+
+void PrintTo(const TContextClassCase& aCase, std::ostream* aOut) { *aOut << aCase.Path; }
+
+class ExportedContextClasses : public ::testing::TestWithParam<TContextClassCase> {};
+
+TEST_P(ExportedContextClasses, ClassZeroKeepsOutTheClassesNoRuleUses) {
+  const TContextClassCase& c = GetParam();
+  const std::string source = test::SystemFont(c.Path);
+  if (source.empty()) GTEST_SKIP() << c.Path << " is not installed";
+  const test::TScratch scratch("exporter_context_classes_" + test::TestNameOf(c.Path));
+  const std::string text = scratch.fPath + "/text.txt";
+  test::WriteFileText(text, c.Text);
+  const std::string out = scratch.fPath + "/export.ttf";
+  const test::TProcessResult r =
+      test::RunProcess({std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio", "convert", source, out});
+  ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  const test::TProcessResult original = RunExporterPeer({"shapeglyphs", source, text});
+  ASSERT_EQ(original.ExitCode, 0) << original.Errors;
+  const test::TProcessResult exported = RunExporterPeer({"shapeglyphs", out, text});
+  ASSERT_EQ(exported.ExitCode, 0) << exported.Errors;
+  EXPECT_EQ(test::LineDifference(Lines(original.Output), Lines(exported.Output)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, ExportedContextClasses,
+    ::testing::Values(TContextClassCase{kDevanagari, "\u093F \u25CC\u093F \u0915\u093F\n"},
+                      TContextClassCase{"truetype/noto/NotoSansGujarati-Regular.ttf",
+                                        "\u0ABF \u25CC\u0ABF \u0A95\u0ABF \u0ABF\u0A87\n"}),
+    [](const auto& aInfo) { return test::TestNameOf(aInfo.param.Path); });
+
 TEST(VfFontioConvert, RefusesAnUnknownExtensionAndReportsAFailure) {
   const std::string source = test::SystemFont(kDejaVu);
   ASSERT_FALSE(source.empty());

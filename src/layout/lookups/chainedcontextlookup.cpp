@@ -319,7 +319,7 @@ bool TAbstractChainedContextLookupSub::ReadClassRule(TStream& aStream,
   return valid;
 }
 
-void TAbstractChainedContextLookupSub::SetExclusionClasses(const TChainedContextFormat2Helper& aLists) {
+void TAbstractContextBaseLookupSub::SetExclusionClasses(const TChainedContextFormat2Helper& aLists) {
   const TGlyphClassReferenceList* defs[3] = {&aLists.fBackTrack, &aLists.fInput, &aLists.fLookahead};
   TGlyphClassReferenceList* exclusions[3] = {&fBackTrackExcl, &fInputExcl, &fLookAheadExcl};
   for (int kind = 0; kind < 3; ++kind) {
@@ -408,6 +408,9 @@ void TAbstractContextLookupSub::ReadContextFormat2(TStream& aStream, int64_t aSt
     SeekTo(aStream, aStart + sets[static_cast<size_t>(i)]);
     ReadClassRuleSet(aStream, defs, i);
   }
+  // The subtable is written in the chaining form, whose class 0 must not
+  // take in the glyphs of the classes no rule uses.
+  SetExclusionClasses(lists);
 }
 
 bool TAbstractContextLookupSub::ReadClassRule(TStream& aStream, const TGlyphClassReferenceList* const aClassDefs[3],

@@ -71,9 +71,6 @@ public:
   bool ReadClassRule(TStream& aStream, const TGlyphClassReferenceList* const aClassDefs[3], TContextRule& aRule,
                      int aClassIndex) override;
 
-  // Every class of a definition no rule uses (class 0 aside) becomes an
-  // exclusion class of that kind.
-  void SetExclusionClasses(const TChainedContextFormat2Helper& aLists);
 
 private:
   bool ReadGlyphSequence(TStream& aStream, int aCount, TGlyphClassReferenceList& aTarget);

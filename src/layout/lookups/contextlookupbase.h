@@ -20,6 +20,8 @@
 
 namespace vf {
 
+class TChainedContextFormat2Helper;
+
 class TAbstractContextBaseLookupSub : public TAbstractFeatureSetLookupSub {
 public:
   TAbstractContextBaseLookupSub(TOpenTypeFeatureSet* aFeatureSet, TAbstractFeatureSetLookup* aParent);
@@ -31,6 +33,10 @@ public:
   TContextRuleList fRules;
   TContextFlags fFlags;
 
+  // Every class of a read class definition that no rule uses (class 0
+  // aside) becomes an exclusion class of that kind, so that class 0 keeps
+  // matching only the glyphs outside the definition.
+  void SetExclusionClasses(const TChainedContextFormat2Helper& aLists);
   // "Rule %d" for rules without a name (all with aForce).
   void CreatePrettyRuleNames(bool aForce);
   bool UsesClass0() const { return fRules.UsesClass0(); }
