@@ -538,6 +538,43 @@ TEST(UFOExport, PlistNumbersAndTexts) {
   EXPECT_EQ(EscapeUFOText("a\x01<b>&'\"\tc"), "a&lt;b&gt;&amp;&apos;&quot;\tc");
 }
 
+// A font written as a UFO and read back exports the names and OS/2 and hhea
+// values the font itself exports, as fontTools reads both files: the full
+// name that the style names do not give (DejaVu Sans's name 4 is its family
+// name alone) and the typo-metrics bit of the OS/2 selection, set in Inter
+// and clear in the others.
+TEST(UFOExport, AFontReadBackFromItsUFOExportsItsNamesAndLineMetrics) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  for (const char* source : {"truetype/dejavu/DejaVuSans.ttf", "opentype/inter/Inter-Regular.otf",
+                             "truetype/noto/NotoSans-Regular.ttf"}) {
+    SCOPED_TRACE(source);
+    const std::string font = test::SystemFont(source);
+    const std::string stem = fs::path(font).stem().string(), extension = fs::path(font).extension().string();
+    const std::string ufo = ExportScratch(stem + "-values.ufo");
+    const std::string direct = ExportScratch(stem + "-direct" + extension);
+    const std::string back = ExportScratch(stem + "-back" + extension);
+    fs::remove_all(ufo);
+    for (const auto& [from, to] : {std::pair{font, direct}, std::pair{font, ufo}, std::pair{ufo, back}}) {
+      const test::TProcessResult r = test::RunProcess({driver, "convert", from, to});
+      ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    }
+    const test::TProcessResult expected = test::RunUFOPeer({"fontvalues", direct});
+    const test::TProcessResult actual = test::RunUFOPeer({"fontvalues", back});
+    ASSERT_EQ(expected.ExitCode, 0) << expected.Errors;
+    ASSERT_EQ(actual.ExitCode, 0) << actual.Errors;
+    // Names 1 and 2 are the style-map names, which hold only the four
+    // style-linking styles (a "Book" style moves into the family name, and
+    // names 16 and 17 appear); names above 255 belong to tables a UFO does
+    // not hold, and name 3 and 5 carry the export date.
+    const auto skip = [](const std::string& aLine) {
+      if (aLine.rfind("name ", 0) != 0) return false;
+      const int id = std::stoi(aLine.substr(5));
+      return id == 1 || id == 2 || id == 3 || id == 5 || id == 16 || id == 17 || id > 255;
+    };
+    ExpectSameLines(actual.Output, expected.Output, "font values", skip);
+  }
+}
+
 // vf-fontio convert takes a UFO folder on either side.
 TEST(UFOExport, TheDriverConvertsToAndFromUFO) {
   const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
