@@ -575,6 +575,31 @@ TEST(UFOExport, AFontReadBackFromItsUFOExportsItsNamesAndLineMetrics) {
   }
 }
 
+// The kerning of a font whose one pair lookup is kept as groups and
+// kerning kerns every pair as the font does, fontTools judging both: in
+// Linux Biolinum a class of first glyphs whose glyphs an earlier class
+// subtable covers kerns nothing in later subtables, and a second glyph that
+// two subtables' classes hold (x) is kerned by both classes' pairs though a
+// UFO group can hold it once.
+TEST(UFOExport, KerningKernsThePairsTheFontKerns) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  for (const char* source : {"opentype/linux-libertine/LinBiolinum_R.otf", "opentype/linux-libertine/LinBiolinum_RI.otf"}) {
+    SCOPED_TRACE(source);
+    const std::string font = test::SystemFont(source);
+    const std::string ufo = ExportScratch(fs::path(font).stem().string() + "-kerning.ufo");
+    fs::remove_all(ufo);
+    const test::TProcessResult converted = test::RunProcess({driver, "convert", font, ufo});
+    ASSERT_EQ(converted.ExitCode, 0) << converted.Errors;
+    ExpectValid(ufo);
+    const test::TProcessResult judged = test::RunUFOPeer({"kerning", font, ufo});
+    ASSERT_EQ(judged.ExitCode, 0) << judged.Errors;
+    const std::vector<std::string> lines = test::NonEmptyLines(judged.Output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GT(std::stoi(lines[0].substr(6)), 10000) << lines[0];
+    EXPECT_EQ(lines.size(), 1u) << judged.Output.substr(0, 2000);
+  }
+}
+
 // vf-fontio convert takes a UFO folder on either side.
 TEST(UFOExport, TheDriverConvertsToAndFromUFO) {
   const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";

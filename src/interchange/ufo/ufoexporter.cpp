@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "featurecode/writers/opentypedecompiler.h"
@@ -55,7 +56,8 @@ std::string GroupName(const std::string& aClassName, int aSide) {
 
 // One side's kerning groups: a group per distinct glyph list, in the order
 // met. A glyph takes part in one group per side only (as the UFO format
-// demands): a later group leaves out the glyphs an earlier one holds.
+// demands): a later group leaves out the glyphs an earlier one holds, and
+// answers them as its left-out glyphs.
 class TKerningSide {
 public:
   explicit TKerningSide(int aSide) : fSide(aSide) {}
@@ -72,14 +74,27 @@ public:
     } else {
       key = GroupName(aClass.Name(), fSide);
       for (int n = 1; !fNames.insert(key).second; ++n) key = GroupName(aClass.Name(), fSide) + "." + FormatUFOInteger(n);
-      std::vector<const TGlyphContainer*> members;
-      for (const TGlyphContainer* g : aClass.fGlyphs)
-        if (fGrouped.insert(g).second) members.push_back(g);
+      std::vector<const TGlyphContainer*> members, leftOut;
+      for (const TGlyphContainer* g : aClass.fGlyphs) {
+        if (const auto [at, added] = fGroupOf.emplace(g, key); added)
+          members.push_back(g);
+        else if (at->second != key)
+          leftOut.push_back(g);
+      }
       fByGlyphs.emplace(aClass.fGlyphs, fGroups.size());
+      if (!leftOut.empty()) fLeftOut.emplace(key, std::move(leftOut));
       fGroups.emplace_back(key, std::move(members));
     }
     return fByClass.emplace(&aClass, std::move(key)).first->second;
   }
+
+  // The glyphs of the group aKey's class that an earlier group holds.
+  const std::vector<const TGlyphContainer*>* LeftOut(const std::string& aKey) const {
+    const auto found = fLeftOut.find(aKey);
+    return found == fLeftOut.end() ? nullptr : &found->second;
+  }
+  // The group that holds aGlyph.
+  const std::string& GroupOf(const TGlyphContainer* aGlyph) const { return fGroupOf.at(aGlyph); }
 
   void AddGroups(TStringList& aLines) const {
     for (const auto& [name, members] : fGroups) {
@@ -96,7 +111,8 @@ private:
   std::map<std::vector<TGlyphContainer*>, size_t> fByGlyphs;
   std::vector<std::pair<std::string, std::vector<const TGlyphContainer*>>> fGroups;
   std::unordered_set<std::string> fNames;
-  std::unordered_set<const TGlyphContainer*> fGrouped;
+  std::unordered_map<const TGlyphContainer*, std::string> fGroupOf;
+  std::unordered_map<std::string, std::vector<const TGlyphContainer*>> fLeftOut;
 };
 
 }  // namespace
@@ -370,20 +386,51 @@ void TUFOExporter::ExportGroupsAndKerning() {
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, int16_t>>>> rows;
   std::map<std::string, size_t> rowOf;
   std::map<std::string, std::unordered_set<std::string>> seen;
-  for (TGPOSPairLookupSub* sub : subtables)
+  // A subtable of class pairs takes every first glyph of its pairs, kerned
+  // or not: a later subtable's pair whose first glyphs are all taken kerns
+  // nothing.
+  std::unordered_set<const TGlyphContainer*> taken;
+  const auto allTaken = [&](const TGlyphClass& aClass) {
+    return std::all_of(aClass.fGlyphs.begin(), aClass.fGlyphs.end(),
+                       [&](const TGlyphContainer* g) { return taken.count(g) > 0; });
+  };
+  for (TGPOSPairLookupSub* sub : subtables) {
+    bool classPairs = false;
+    for (int p = 0; p < sub->Items().Count() && !classPairs; ++p) {
+      const TGPOSPair& pair = *sub->Items()[p];
+      classPairs = pair.fClassFirst && pair.fClassSecond && !pair.IsGlyphPair();
+    }
+    const bool takesFirstGlyphs = classPairs && !sub->fPairPosFormat1;
     for (int p = 0; p < sub->Items().Count(); ++p) {
       const TGPOSPair& pair = *sub->Items()[p];
-      if (!pair.fClassFirst || !pair.fClassSecond || pair.fClassFirst->GetEmpty() || pair.fClassSecond->GetEmpty())
+      if (!pair.fClassFirst || !pair.fClassSecond || pair.fClassFirst->GetEmpty() || pair.fClassSecond->GetEmpty() ||
+          allTaken(*pair.fClassFirst))
         continue;
       const auto* value = pair.fLayersFirst->DefaultMaster();
       if (!value) continue;
       const std::string left = first.KeyOf(*pair.fClassFirst);
       const std::string right = second.KeyOf(*pair.fClassSecond);
-      if (!seen[left].insert(right).second) continue;
+      std::unordered_set<std::string>& done = seen[left];
+      if (!done.insert(right).second) continue;
       auto [row, added] = rowOf.emplace(left, rows.size());
       if (added) rows.emplace_back(left, std::vector<std::pair<std::string, int16_t>>{});
-      rows[row->second].second.emplace_back(right, value->fValue.fXAdvance);
+      auto& pairs = rows[row->second].second;
+      pairs.emplace_back(right, value->fValue.fXAdvance);
+      // A second glyph the group leaves out (an earlier group holds it) is
+      // kerned by this pair unless an earlier pair of this first side
+      // already kerns it: a pair of the glyph itself, which a UFO applies
+      // before its group's.
+      if (const auto* leftOut = second.LeftOut(right))
+        for (const TGlyphContainer* g : *leftOut)
+          if (!done.count(second.GroupOf(g)) && done.insert(g->Name()).second)
+            pairs.emplace_back(g->Name(), value->fValue.fXAdvance);
     }
+    if (takesFirstGlyphs)
+      for (int p = 0; p < sub->Items().Count(); ++p) {
+        const TGPOSPair& pair = *sub->Items()[p];
+        if (pair.fClassFirst && pair.fClassSecond) taken.insert(pair.fClassFirst->fGlyphs.begin(), pair.fClassFirst->fGlyphs.end());
+      }
+  }
   TStringList groups{"<dict>"};
   first.AddGroups(groups);
   second.AddGroups(groups);
