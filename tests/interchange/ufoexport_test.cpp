@@ -600,6 +600,36 @@ TEST(UFOExport, KerningKernsThePairsTheFontKerns) {
   }
 }
 
+// Anchors are named so that ufo2ft reads every one and pairs each mark
+// anchor with base anchors, and so that the UFO reads back into the same
+// anchor classes: Cantarell's mark class "Anchor_6" would read as a mark
+// anchor numbered like a ligature component, which ufo2ft refuses, and is
+// written in double quotes; the UFO saved again writes the same glyphs.
+TEST(UFOExport, AnchorNamesReadInUfo2ftAndBackInTheSameClasses) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string ufo = ExportScratch("Cantarell-anchors.ufo");
+  const std::string again = ExportScratch("Cantarell-anchors-again.ufo");
+  fs::remove_all(ufo);
+  fs::remove_all(again);
+  for (const auto& [from, to] : {std::pair{test::SystemFont("opentype/cantarell/Cantarell-Regular.otf"), ufo},
+                                 std::pair{ufo, again}}) {
+    const test::TProcessResult r = test::RunProcess({driver, "convert", from, to});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  }
+  ExpectValid(ufo);
+  const test::TProcessResult judged = test::RunUFOPeer({"anchors", ufo});
+  ASSERT_EQ(judged.ExitCode, 0) << judged.Errors;
+  const std::vector<std::string> lines = test::NonEmptyLines(judged.Output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_GT(std::stoi(lines[0].substr(8)), 1000) << lines[0];
+  EXPECT_EQ(lines.size(), 1u) << judged.Output.substr(0, 2000);
+  EXPECT_NE(ReadText(ufo + "/glyphs/descendercy.glif").find("name=\"_&quot;Anchor_6&quot;\""), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(ufo + "/glyphs")) {
+    const std::string name = entry.path().filename().string();
+    ASSERT_EQ(ReadText(again + "/glyphs/" + name), ReadText(entry.path().string())) << name;
+  }
+}
+
 // vf-fontio convert takes a UFO folder on either side.
 TEST(UFOExport, TheDriverConvertsToAndFromUFO) {
   const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";

@@ -23,6 +23,8 @@
 #include "layout/layoutservices.h"
 #include "layout/lookups/gpospairlookup.h"
 #include "layout/opentypefeatureset.h"
+#include "outline/anchorclasses.h"
+#include "outline/anchorlayers.h"
 #include "outline/glyphanchors.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -43,6 +45,9 @@ namespace fs = std::filesystem;
 // extension and a counter.
 constexpr size_t kMaxFileNameBytes = 248;
 constexpr size_t kMaxNumberedFileNameBytes = 235;
+
+// Between a ligature anchor's class name and its component's number.
+constexpr std::string_view kLigatureSeparator = "_ligComponent_";
 
 // The group name of a kerning class: the side's "public.kern1." or
 // "public.kern2." in front unless the name has it ("kern1.A" becomes
@@ -264,9 +269,30 @@ void TUFOExporter::ExportLayerContents() {
 
 // --- glyphs
 
+// The anchor classes with mark anchors whose names end in "_" and digits:
+// UFO compilers read such an ending as a ligature component's number, which
+// a mark anchor cannot have, and refuse the font.
+void TUFOExporter::FindQuotedAnchorClasses() {
+  fQuotedAnchorClasses.clear();
+  const auto numbered = [](const std::string& aName) {
+    const size_t digits = aName.find_last_not_of("0123456789");
+    return digits != std::string::npos && digits + 1 < aName.size() && aName[digits] == '_' && digits > 0;
+  };
+  for (int32_t g = 0; g < fFontContainer->Count(); ++g) {
+    TVarAnchorSetList* sets = nullptr;
+    if (!fFontContainer->GlyphAnchors().FindByGlyph((*fFontContainer)[g], sets) || !sets) continue;
+    for (int32_t s = 0; s < sets->Count(); ++s) {
+      const TAnchorClass* anchorClass = (*sets)[s].AnchorClass();
+      if ((*sets)[s].Mark() && anchorClass && !anchorClass->fIsCursive && numbered(anchorClass->fName))
+        fQuotedAnchorClasses.insert(anchorClass->fName);
+    }
+  }
+}
+
 void TUFOExporter::ExportGlyphs() {
   if (fAbort) return;
   DoProgress("Exporting glyph outlines", 35);
+  FindQuotedAnchorClasses();
   const int count = static_cast<int>(fGlyphFilenames.size());
   for (int i = 0; i < count; ++i) {
     if (fAbort) return;
@@ -301,11 +327,25 @@ void TUFOExporter::ExportGlyph(const std::string& aFileName, TGlyphContainer& aG
 }
 
 void TUFOExporter::ExportGlyphAnchors(TStringList& aLines, TGlyphContainer& aGlyph) {
-  const auto anchors = SourceAnchors(*fFontContainer, aGlyph, fLayer, "_ligComponent_");
+  const auto anchors = SourceAnchors(*fFontContainer, aGlyph, fLayer, std::string(kLigatureSeparator));
   if (!anchors) return;
-  for (const TSourceAnchor& anchor : *anchors)
+  for (const TSourceAnchor& anchor : *anchors) {
+    // A class of fQuotedAnchorClasses is named in double quotes in each of
+    // its anchors ("_\"top_1\"", "\"top_1\"", "\"top_1\"_ligComponent_2"),
+    // which the reader takes off again.
+    std::string name = anchor.Name;
+    if (!fQuotedAnchorClasses.empty()) {
+      const size_t start = !name.empty() && name[0] == '_' ? 1 : 0;
+      size_t end = name.size();
+      if (const size_t at = name.rfind(kLigatureSeparator); start == 0 && at != std::string::npos && at > 0 &&
+                                                            name.find_first_not_of("0123456789", at + kLigatureSeparator.size()) == std::string::npos)
+        end = at;
+      if (fQuotedAnchorClasses.count(name.substr(start, end - start)))
+        name = name.substr(0, start) + "\"" + name.substr(start, end - start) + "\"" + name.substr(end);
+    }
     aLines.push_back("  <anchor x=\"" + FormatUFOInteger(anchor.X) + "\" y=\"" + FormatUFOInteger(anchor.Y) +
-                     "\" name=\"" + EscapeUFOText(anchor.Name) + "\"/>");
+                     "\" name=\"" + EscapeUFOText(name) + "\"/>");
+  }
 }
 
 void TUFOExporter::ExportGlyphLib(TStringList& aLines, TGlyphContainer& aGlyph, TGlyphLayerNew& aLayer) {
