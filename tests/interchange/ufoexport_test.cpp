@@ -600,6 +600,26 @@ TEST(UFOExport, KerningKernsThePairsTheFontKerns) {
   }
 }
 
+// fontinfo.plist says fixed pitch for the fonts whose post table says it,
+// as fontTools reads the font and ufoLib2 the UFO (a UFO compiler leaves the
+// post table proportional without the key).
+TEST(UFOExport, FixedPitchIsWhatThePostTableSays) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  for (const char* source : {"truetype/dejavu/DejaVuSansMono-Bold.ttf", "truetype/dejavu/DejaVuSans.ttf"}) {
+    SCOPED_TRACE(source);
+    const std::string font = test::SystemFont(source);
+    const std::string ufo = ExportScratch(fs::path(font).stem().string() + "-pitch.ufo");
+    fs::remove_all(ufo);
+    const test::TProcessResult r = test::RunProcess({driver, "convert", font, ufo});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    const test::TProcessResult values = test::RunUFOPeer({"fontvalues", font});
+    ASSERT_EQ(values.ExitCode, 0) << values.Errors;
+    const bool fixed = values.Output.find("post.isFixedPitch 1") != std::string::npos;
+    const nlohmann::json info = nlohmann::json::parse(test::PeerFontInfo(ufo));
+    EXPECT_EQ(info.value("postscriptIsFixedPitch", false), fixed);
+  }
+}
+
 // Anchors are named so that ufo2ft reads every one and pairs each mark
 // anchor with base anchors, and so that the UFO reads back into the same
 // anchor classes: Cantarell's mark class "Anchor_6" would read as a mark

@@ -164,6 +164,10 @@ void TUFOExporter::ExportFontInfo() {
   name("postscriptFontName", instance.NamePostScript());
   // The full name (name 4), which the style names alone do not give back.
   name("postscriptFullName", instance.NameFullFontName());
+  // Fixed pitch as the exported post table has it: from the PANOSE
+  // proportion of a Latin text face.
+  const TPanose& panose = instance.Panose();
+  if (panose.FamilyType == 2 && panose.Proportion == 9) list.AddBoolean(Key("postscriptIsFixedPitch"), true);
   integer("postscriptUnderlineThickness", metrics.f_unds);
   integer("postscriptUnderlinePosition", metrics.f_undo);
   SaveInfoList("fontinfo.plist", list);
