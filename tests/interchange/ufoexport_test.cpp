@@ -538,15 +538,16 @@ TEST(UFOExport, PlistNumbersAndTexts) {
   EXPECT_EQ(EscapeUFOText("a\x01<b>&'\"\tc"), "a&lt;b&gt;&amp;&apos;&quot;\tc");
 }
 
-// A font written as a UFO and read back exports the names and OS/2 and hhea
-// values the font itself exports, as fontTools reads both files: the full
-// name that the style names do not give (DejaVu Sans's name 4 is its family
-// name alone) and the typo-metrics bit of the OS/2 selection, set in Inter
-// and clear in the others.
-TEST(UFOExport, AFontReadBackFromItsUFOExportsItsNamesAndLineMetrics) {
+// A font written as a UFO and read back exports the names, OS/2 and hhea
+// values and layout features the font itself exports, as fontTools reads
+// both files: the full name that the style names do not give (DejaVu Sans's
+// name 4 is its family name alone), the typo-metrics bit of the OS/2
+// selection, set in Inter and clear in the others, and no kern feature for
+// Noto Sans Devanagari, whose one pair lookup serves its distances feature.
+TEST(UFOExport, AFontReadBackFromItsUFOExportsItsNamesLineMetricsAndFeatures) {
   const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
   for (const char* source : {"truetype/dejavu/DejaVuSans.ttf", "opentype/inter/Inter-Regular.otf",
-                             "truetype/noto/NotoSans-Regular.ttf"}) {
+                             "truetype/noto/NotoSans-Regular.ttf", "truetype/noto/NotoSansDevanagari-Regular.ttf"}) {
     SCOPED_TRACE(source);
     const std::string font = test::SystemFont(source);
     const std::string stem = fs::path(font).stem().string(), extension = fs::path(font).extension().string();

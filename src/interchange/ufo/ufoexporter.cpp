@@ -13,6 +13,7 @@
 #include "font/glyphcontainer.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namingrules.h"
+#include "fontdata/opentypetags.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/exceptions.h"
 #include "foundation/textconv.h"
@@ -22,6 +23,7 @@
 #include "layout/glyphclass.h"
 #include "layout/layoutservices.h"
 #include "layout/lookups/gpospairlookup.h"
+#include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
 #include "outline/anchorclasses.h"
 #include "outline/anchorlayers.h"
@@ -412,6 +414,14 @@ void TUFOExporter::ExportGroupsAndKerning() {
       ++count;
     }
   if (count != 1 || !kerning) return;
+  // A UFO's kerning is the kern feature's: a pair lookup of other features
+  // alone (Indic distances) stays in the feature file only.
+  const uint32_t kernTag = OTTag("kern");
+  const auto& list = features.Features();
+  bool kernFeature = false;
+  for (int f = 0; f < list.Count() && !kernFeature; ++f)
+    kernFeature = list[f]->fTag == kernTag && list[f]->fLookups.Contains(kerning);
+  if (!kernFeature) return;
   std::vector<TGPOSPairLookupSub*> subtables;
   for (int s = 0; s < kerning->SubTables().Count(); ++s) {
     auto* sub = static_cast<TGPOSPairLookupSub*>(kerning->SubTables()[s]);
