@@ -327,7 +327,7 @@ void TUFOReader::Import(bool aAutoNameGlyphs, bool aDesignSpace) {
   // positions marks itself (the Indic scripts' above- and below-base marks
   // too).
   const auto positions = [&features](const char* aTag) { return features.Features().FindByTag(OTTag(aTag)) != nullptr; };
-  if (!positions("mark") && !positions("mkmk") && !positions("abvm") && !positions("blwm") && !positions("curs")) {
+  if (!positions("mark") && !positions("abvm") && !positions("blwm") && !positions("curs")) {
     // The builder reads the glyphs' layout types, which the open update
     // bracket has not worked out yet.
     fFontContainer.UpdateUsageFlags(true);
