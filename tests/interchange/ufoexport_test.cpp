@@ -538,6 +538,119 @@ TEST(UFOExport, PlistNumbersAndTexts) {
   EXPECT_EQ(EscapeUFOText("a\x01<b>&'\"\tc"), "a&lt;b&gt;&amp;&apos;&quot;\tc");
 }
 
+// A font written as a UFO and read back exports the names, OS/2 and hhea
+// values and layout features the font itself exports, as fontTools reads
+// both files: the full name that the style names do not give (DejaVu Sans's
+// name 4 is its family name alone), the typo-metrics bit of the OS/2
+// selection, set in Inter and clear in the others, and no kern feature for
+// Noto Sans Devanagari, whose one pair lookup serves its distances feature.
+TEST(UFOExport, AFontReadBackFromItsUFOExportsItsNamesLineMetricsAndFeatures) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  for (const char* source : {"truetype/dejavu/DejaVuSans.ttf", "opentype/inter/Inter-Regular.otf",
+                             "truetype/noto/NotoSans-Regular.ttf", "truetype/noto/NotoSansDevanagari-Regular.ttf"}) {
+    SCOPED_TRACE(source);
+    const std::string font = test::SystemFont(source);
+    const std::string stem = fs::path(font).stem().string(), extension = fs::path(font).extension().string();
+    const std::string ufo = ExportScratch(stem + "-values.ufo");
+    const std::string direct = ExportScratch(stem + "-direct" + extension);
+    const std::string back = ExportScratch(stem + "-back" + extension);
+    fs::remove_all(ufo);
+    for (const auto& [from, to] : {std::pair{font, direct}, std::pair{font, ufo}, std::pair{ufo, back}}) {
+      const test::TProcessResult r = test::RunProcess({driver, "convert", from, to});
+      ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    }
+    const test::TProcessResult expected = test::RunUFOPeer({"fontvalues", direct});
+    const test::TProcessResult actual = test::RunUFOPeer({"fontvalues", back});
+    ASSERT_EQ(expected.ExitCode, 0) << expected.Errors;
+    ASSERT_EQ(actual.ExitCode, 0) << actual.Errors;
+    // Names 1 and 2 are the style-map names, which hold only the four
+    // style-linking styles (a "Book" style moves into the family name, and
+    // names 16 and 17 appear); names above 255 belong to tables a UFO does
+    // not hold, and name 3 and 5 carry the export date.
+    const auto skip = [](const std::string& aLine) {
+      if (aLine.rfind("name ", 0) != 0) return false;
+      const int id = std::stoi(aLine.substr(5));
+      return id == 1 || id == 2 || id == 3 || id == 5 || id == 16 || id == 17 || id > 255;
+    };
+    ExpectSameLines(actual.Output, expected.Output, "font values", skip);
+  }
+}
+
+// The kerning of a font whose one pair lookup is kept as groups and
+// kerning kerns every pair as the font does, fontTools judging both: in
+// Linux Biolinum a class of first glyphs whose glyphs an earlier class
+// subtable covers kerns nothing in later subtables, and a second glyph that
+// two subtables' classes hold (x) is kerned by both classes' pairs though a
+// UFO group can hold it once.
+TEST(UFOExport, KerningKernsThePairsTheFontKerns) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  for (const char* source : {"opentype/linux-libertine/LinBiolinum_R.otf", "opentype/linux-libertine/LinBiolinum_RI.otf"}) {
+    SCOPED_TRACE(source);
+    const std::string font = test::SystemFont(source);
+    const std::string ufo = ExportScratch(fs::path(font).stem().string() + "-kerning.ufo");
+    fs::remove_all(ufo);
+    const test::TProcessResult converted = test::RunProcess({driver, "convert", font, ufo});
+    ASSERT_EQ(converted.ExitCode, 0) << converted.Errors;
+    ExpectValid(ufo);
+    const test::TProcessResult judged = test::RunUFOPeer({"kerning", font, ufo});
+    ASSERT_EQ(judged.ExitCode, 0) << judged.Errors;
+    const std::vector<std::string> lines = test::NonEmptyLines(judged.Output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GT(std::stoi(lines[0].substr(6)), 10000) << lines[0];
+    EXPECT_EQ(lines.size(), 1u) << judged.Output.substr(0, 2000);
+  }
+}
+
+// fontinfo.plist says fixed pitch for the fonts whose post table says it,
+// as fontTools reads the font and ufoLib2 the UFO (a UFO compiler leaves the
+// post table proportional without the key).
+TEST(UFOExport, FixedPitchIsWhatThePostTableSays) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  for (const char* source : {"truetype/dejavu/DejaVuSansMono-Bold.ttf", "truetype/dejavu/DejaVuSans.ttf"}) {
+    SCOPED_TRACE(source);
+    const std::string font = test::SystemFont(source);
+    const std::string ufo = ExportScratch(fs::path(font).stem().string() + "-pitch.ufo");
+    fs::remove_all(ufo);
+    const test::TProcessResult r = test::RunProcess({driver, "convert", font, ufo});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    const test::TProcessResult values = test::RunUFOPeer({"fontvalues", font});
+    ASSERT_EQ(values.ExitCode, 0) << values.Errors;
+    const bool fixed = values.Output.find("post.isFixedPitch 1") != std::string::npos;
+    const nlohmann::json info = nlohmann::json::parse(test::PeerFontInfo(ufo));
+    EXPECT_EQ(info.value("postscriptIsFixedPitch", false), fixed);
+  }
+}
+
+// Anchors are named so that ufo2ft reads every one and pairs each mark
+// anchor with base anchors, and so that the UFO reads back into the same
+// anchor classes: Cantarell's mark class "Anchor_6" would read as a mark
+// anchor numbered like a ligature component, which ufo2ft refuses, and is
+// written in double quotes; the UFO saved again writes the same glyphs.
+TEST(UFOExport, AnchorNamesReadInUfo2ftAndBackInTheSameClasses) {
+  const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";
+  const std::string ufo = ExportScratch("Cantarell-anchors.ufo");
+  const std::string again = ExportScratch("Cantarell-anchors-again.ufo");
+  fs::remove_all(ufo);
+  fs::remove_all(again);
+  for (const auto& [from, to] : {std::pair{test::SystemFont("opentype/cantarell/Cantarell-Regular.otf"), ufo},
+                                 std::pair{ufo, again}}) {
+    const test::TProcessResult r = test::RunProcess({driver, "convert", from, to});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+  }
+  ExpectValid(ufo);
+  const test::TProcessResult judged = test::RunUFOPeer({"anchors", ufo});
+  ASSERT_EQ(judged.ExitCode, 0) << judged.Errors;
+  const std::vector<std::string> lines = test::NonEmptyLines(judged.Output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_GT(std::stoi(lines[0].substr(8)), 1000) << lines[0];
+  EXPECT_EQ(lines.size(), 1u) << judged.Output.substr(0, 2000);
+  EXPECT_NE(ReadText(ufo + "/glyphs/descendercy.glif").find("name=\"_&quot;Anchor_6&quot;\""), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(ufo + "/glyphs")) {
+    const std::string name = entry.path().filename().string();
+    ASSERT_EQ(ReadText(again + "/glyphs/" + name), ReadText(entry.path().string())) << name;
+  }
+}
+
 // vf-fontio convert takes a UFO folder on either side.
 TEST(UFOExport, TheDriverConvertsToAndFromUFO) {
   const std::string driver = std::string(VF_BINARY_TESTS_DIR) + "/vf-fontio";

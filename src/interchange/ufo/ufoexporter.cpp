@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "featurecode/writers/opentypedecompiler.h"
@@ -12,6 +13,7 @@
 #include "font/glyphcontainer.h"
 #include "fontdata/globalmetrics.h"
 #include "fontdata/namingrules.h"
+#include "fontdata/opentypetags.h"
 #include "fontdata/tagsettings.h"
 #include "foundation/exceptions.h"
 #include "foundation/textconv.h"
@@ -21,7 +23,10 @@
 #include "layout/glyphclass.h"
 #include "layout/layoutservices.h"
 #include "layout/lookups/gpospairlookup.h"
+#include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
+#include "outline/anchorclasses.h"
+#include "outline/anchorlayers.h"
 #include "outline/glyphanchors.h"
 #include "outline/glyphlayer.h"
 #include "outline/glyphlayerlist.h"
@@ -43,6 +48,9 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxFileNameBytes = 248;
 constexpr size_t kMaxNumberedFileNameBytes = 235;
 
+// Between a ligature anchor's class name and its component's number.
+constexpr std::string_view kLigatureSeparator = "_ligComponent_";
+
 // The group name of a kerning class: the side's "public.kern1." or
 // "public.kern2." in front unless the name has it ("kern1.A" becomes
 // "public.kern1.A").
@@ -55,7 +63,8 @@ std::string GroupName(const std::string& aClassName, int aSide) {
 
 // One side's kerning groups: a group per distinct glyph list, in the order
 // met. A glyph takes part in one group per side only (as the UFO format
-// demands): a later group leaves out the glyphs an earlier one holds.
+// demands): a later group leaves out the glyphs an earlier one holds, and
+// answers them as its left-out glyphs.
 class TKerningSide {
 public:
   explicit TKerningSide(int aSide) : fSide(aSide) {}
@@ -72,14 +81,27 @@ public:
     } else {
       key = GroupName(aClass.Name(), fSide);
       for (int n = 1; !fNames.insert(key).second; ++n) key = GroupName(aClass.Name(), fSide) + "." + FormatUFOInteger(n);
-      std::vector<const TGlyphContainer*> members;
-      for (const TGlyphContainer* g : aClass.fGlyphs)
-        if (fGrouped.insert(g).second) members.push_back(g);
+      std::vector<const TGlyphContainer*> members, leftOut;
+      for (const TGlyphContainer* g : aClass.fGlyphs) {
+        if (const auto [at, added] = fGroupOf.emplace(g, key); added)
+          members.push_back(g);
+        else if (at->second != key)
+          leftOut.push_back(g);
+      }
       fByGlyphs.emplace(aClass.fGlyphs, fGroups.size());
+      if (!leftOut.empty()) fLeftOut.emplace(key, std::move(leftOut));
       fGroups.emplace_back(key, std::move(members));
     }
     return fByClass.emplace(&aClass, std::move(key)).first->second;
   }
+
+  // The glyphs of the group aKey's class that an earlier group holds.
+  const std::vector<const TGlyphContainer*>* LeftOut(const std::string& aKey) const {
+    const auto found = fLeftOut.find(aKey);
+    return found == fLeftOut.end() ? nullptr : &found->second;
+  }
+  // The group that holds aGlyph.
+  const std::string& GroupOf(const TGlyphContainer* aGlyph) const { return fGroupOf.at(aGlyph); }
 
   void AddGroups(TStringList& aLines) const {
     for (const auto& [name, members] : fGroups) {
@@ -96,7 +118,8 @@ private:
   std::map<std::vector<TGlyphContainer*>, size_t> fByGlyphs;
   std::vector<std::pair<std::string, std::vector<const TGlyphContainer*>>> fGroups;
   std::unordered_set<std::string> fNames;
-  std::unordered_set<const TGlyphContainer*> fGrouped;
+  std::unordered_map<const TGlyphContainer*, std::string> fGroupOf;
+  std::unordered_map<std::string, std::vector<const TGlyphContainer*>> fLeftOut;
 };
 
 }  // namespace
@@ -248,9 +271,30 @@ void TUFOExporter::ExportLayerContents() {
 
 // --- glyphs
 
+// The anchor classes with mark anchors whose names end in "_" and digits:
+// UFO compilers read such an ending as a ligature component's number, which
+// a mark anchor cannot have, and refuse the font.
+void TUFOExporter::FindQuotedAnchorClasses() {
+  fQuotedAnchorClasses.clear();
+  const auto numbered = [](const std::string& aName) {
+    const size_t digits = aName.find_last_not_of("0123456789");
+    return digits != std::string::npos && digits + 1 < aName.size() && aName[digits] == '_' && digits > 0;
+  };
+  for (int32_t g = 0; g < fFontContainer->Count(); ++g) {
+    TVarAnchorSetList* sets = nullptr;
+    if (!fFontContainer->GlyphAnchors().FindByGlyph((*fFontContainer)[g], sets) || !sets) continue;
+    for (int32_t s = 0; s < sets->Count(); ++s) {
+      const TAnchorClass* anchorClass = (*sets)[s].AnchorClass();
+      if ((*sets)[s].Mark() && anchorClass && !anchorClass->fIsCursive && numbered(anchorClass->fName))
+        fQuotedAnchorClasses.insert(anchorClass->fName);
+    }
+  }
+}
+
 void TUFOExporter::ExportGlyphs() {
   if (fAbort) return;
   DoProgress("Exporting glyph outlines", 35);
+  FindQuotedAnchorClasses();
   const int count = static_cast<int>(fGlyphFilenames.size());
   for (int i = 0; i < count; ++i) {
     if (fAbort) return;
@@ -285,11 +329,25 @@ void TUFOExporter::ExportGlyph(const std::string& aFileName, TGlyphContainer& aG
 }
 
 void TUFOExporter::ExportGlyphAnchors(TStringList& aLines, TGlyphContainer& aGlyph) {
-  const auto anchors = SourceAnchors(*fFontContainer, aGlyph, fLayer, "_ligComponent_");
+  const auto anchors = SourceAnchors(*fFontContainer, aGlyph, fLayer, std::string(kLigatureSeparator));
   if (!anchors) return;
-  for (const TSourceAnchor& anchor : *anchors)
+  for (const TSourceAnchor& anchor : *anchors) {
+    // A class of fQuotedAnchorClasses is named in double quotes in each of
+    // its anchors ("_\"top_1\"", "\"top_1\"", "\"top_1\"_ligComponent_2"),
+    // which the reader takes off again.
+    std::string name = anchor.Name;
+    if (!fQuotedAnchorClasses.empty()) {
+      const size_t start = !name.empty() && name[0] == '_' ? 1 : 0;
+      size_t end = name.size();
+      if (const size_t at = name.rfind(kLigatureSeparator); start == 0 && at != std::string::npos && at > 0 &&
+                                                            name.find_first_not_of("0123456789", at + kLigatureSeparator.size()) == std::string::npos)
+        end = at;
+      if (fQuotedAnchorClasses.count(name.substr(start, end - start)))
+        name = name.substr(0, start) + "\"" + name.substr(start, end - start) + "\"" + name.substr(end);
+    }
     aLines.push_back("  <anchor x=\"" + FormatUFOInteger(anchor.X) + "\" y=\"" + FormatUFOInteger(anchor.Y) +
-                     "\" name=\"" + EscapeUFOText(anchor.Name) + "\"/>");
+                     "\" name=\"" + EscapeUFOText(name) + "\"/>");
+  }
 }
 
 void TUFOExporter::ExportGlyphLib(TStringList& aLines, TGlyphContainer& aGlyph, TGlyphLayerNew& aLayer) {
@@ -356,6 +414,14 @@ void TUFOExporter::ExportGroupsAndKerning() {
       ++count;
     }
   if (count != 1 || !kerning) return;
+  // A UFO's kerning is the kern feature's: a pair lookup of other features
+  // alone (Indic distances) stays in the feature file only.
+  const uint32_t kernTag = OTTag("kern");
+  const auto& list = features.Features();
+  bool kernFeature = false;
+  for (int f = 0; f < list.Count() && !kernFeature; ++f)
+    kernFeature = list[f]->fTag == kernTag && list[f]->fLookups.Contains(kerning);
+  if (!kernFeature) return;
   std::vector<TGPOSPairLookupSub*> subtables;
   for (int s = 0; s < kerning->SubTables().Count(); ++s) {
     auto* sub = static_cast<TGPOSPairLookupSub*>(kerning->SubTables()[s]);
@@ -370,20 +436,51 @@ void TUFOExporter::ExportGroupsAndKerning() {
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, int16_t>>>> rows;
   std::map<std::string, size_t> rowOf;
   std::map<std::string, std::unordered_set<std::string>> seen;
-  for (TGPOSPairLookupSub* sub : subtables)
+  // A subtable of class pairs takes every first glyph of its pairs, kerned
+  // or not: a later subtable's pair whose first glyphs are all taken kerns
+  // nothing.
+  std::unordered_set<const TGlyphContainer*> taken;
+  const auto allTaken = [&](const TGlyphClass& aClass) {
+    return std::all_of(aClass.fGlyphs.begin(), aClass.fGlyphs.end(),
+                       [&](const TGlyphContainer* g) { return taken.count(g) > 0; });
+  };
+  for (TGPOSPairLookupSub* sub : subtables) {
+    bool classPairs = false;
+    for (int p = 0; p < sub->Items().Count() && !classPairs; ++p) {
+      const TGPOSPair& pair = *sub->Items()[p];
+      classPairs = pair.fClassFirst && pair.fClassSecond && !pair.IsGlyphPair();
+    }
+    const bool takesFirstGlyphs = classPairs && !sub->fPairPosFormat1;
     for (int p = 0; p < sub->Items().Count(); ++p) {
       const TGPOSPair& pair = *sub->Items()[p];
-      if (!pair.fClassFirst || !pair.fClassSecond || pair.fClassFirst->GetEmpty() || pair.fClassSecond->GetEmpty())
+      if (!pair.fClassFirst || !pair.fClassSecond || pair.fClassFirst->GetEmpty() || pair.fClassSecond->GetEmpty() ||
+          allTaken(*pair.fClassFirst))
         continue;
       const auto* value = pair.fLayersFirst->DefaultMaster();
       if (!value) continue;
       const std::string left = first.KeyOf(*pair.fClassFirst);
       const std::string right = second.KeyOf(*pair.fClassSecond);
-      if (!seen[left].insert(right).second) continue;
+      std::unordered_set<std::string>& done = seen[left];
+      if (!done.insert(right).second) continue;
       auto [row, added] = rowOf.emplace(left, rows.size());
       if (added) rows.emplace_back(left, std::vector<std::pair<std::string, int16_t>>{});
-      rows[row->second].second.emplace_back(right, value->fValue.fXAdvance);
+      auto& pairs = rows[row->second].second;
+      pairs.emplace_back(right, value->fValue.fXAdvance);
+      // A second glyph the group leaves out (an earlier group holds it) is
+      // kerned by this pair unless an earlier pair of this first side
+      // already kerns it: a pair of the glyph itself, which a UFO applies
+      // before its group's.
+      if (const auto* leftOut = second.LeftOut(right))
+        for (const TGlyphContainer* g : *leftOut)
+          if (!done.count(second.GroupOf(g)) && done.insert(g->Name()).second)
+            pairs.emplace_back(g->Name(), value->fValue.fXAdvance);
     }
+    if (takesFirstGlyphs)
+      for (int p = 0; p < sub->Items().Count(); ++p) {
+        const TGPOSPair& pair = *sub->Items()[p];
+        if (pair.fClassFirst && pair.fClassSecond) taken.insert(pair.fClassFirst->fGlyphs.begin(), pair.fClassFirst->fGlyphs.end());
+      }
+  }
   TStringList groups{"<dict>"};
   first.AddGroups(groups);
   second.AddGroups(groups);

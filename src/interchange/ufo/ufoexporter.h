@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,7 @@ private:
   void ExportMetaInfo();
   void ExportFontInfo();
   void ExportContents();
+  void FindQuotedAnchorClasses();
   void ExportGlyphs();
   void ExportGlyph(const std::string& aFileName, TGlyphContainer& aGlyph);
   void ExportGlyphAnchors(TStringList& aLines, TGlyphContainer& aGlyph);
@@ -94,6 +96,9 @@ private:
   bool fIncludeAll = true;
   std::vector<std::pair<std::string, TGlyphContainer*>> fGlyphFilenames;
   std::unique_ptr<TMetricsInstance> fMetricsInstance;
+  // The anchor classes whose names are written in double quotes (see
+  // ExportGlyphAnchors).
+  std::unordered_set<std::string> fQuotedAnchorClasses;
   std::unique_ptr<TFileBatchWriter> fWriter;
 };
 

@@ -26,6 +26,7 @@ constexpr const char* kCreator = "example.quillstone.vellumforge.ufoexporter";
 constexpr uint32_t kHeadFlagsBits = 0x7FFF;
 constexpr uint32_t kSelectionBits = 0x039E;
 constexpr uint32_t kEmbeddingBits = 0x030F;
+constexpr uint32_t kUseTypoMetricsBit = 0x80;
 
 // The key number of a fontinfo.plist key name.
 int Key(std::string_view aName) { return UFONameToKey(aName); }
@@ -124,7 +125,11 @@ void TUFOExporter::ExportFontInfo() {
   // Values the format does not allow are left out.
   if (instance.WidthClass() >= 1 && instance.WidthClass() <= 9) integer("openTypeOS2WidthClass", instance.WidthClass());
   if (instance.WeightClass() >= 0) integer("openTypeOS2WeightClass", instance.WeightClass());
-  list.AddBitNumbers(Key("openTypeOS2Selection"), static_cast<uint32_t>(instance.Selection()) & kSelectionBits);
+  // Bit 7 (use the typo metrics) is the font's setting, as in the fonts it
+  // exports.
+  const uint32_t selection = (static_cast<uint32_t>(instance.Selection()) & ~kUseTypoMetricsBit) |
+                             (global.fUseTypoMetrics ? kUseTypoMetricsBit : 0);
+  list.AddBitNumbers(Key("openTypeOS2Selection"), selection & kSelectionBits);
   list.AddPair(Key("openTypeOS2VendorID"), global.fVendID.ToString());
   list.AddPanose(Key("openTypeOS2Panose"), instance.Panose());
   const auto familyClass = static_cast<int16_t>(instance.FamilyClass() & 0xFFFF);
@@ -157,6 +162,12 @@ void TUFOExporter::ExportFontInfo() {
     integer("openTypeVheaCaretOffset", metrics.f_vcof);
   }
   name("postscriptFontName", instance.NamePostScript());
+  // The full name (name 4), which the style names alone do not give back.
+  name("postscriptFullName", instance.NameFullFontName());
+  // Fixed pitch as the exported post table has it: from the PANOSE
+  // proportion of a Latin text face.
+  const TPanose& panose = instance.Panose();
+  if (panose.FamilyType == 2 && panose.Proportion == 9) list.AddBoolean(Key("postscriptIsFixedPitch"), true);
   integer("postscriptUnderlineThickness", metrics.f_unds);
   integer("postscriptUnderlinePosition", metrics.f_undo);
   SaveInfoList("fontinfo.plist", list);

@@ -324,8 +324,10 @@ void TUFOReader::Import(bool aAutoNameGlyphs, bool aDesignSpace) {
     }
   }
   // Mark and cursive attachment from the anchors, unless the feature file
-  // positions marks itself.
-  if (!features.Features().FindByTag(OTTag("mark")) && !features.Features().FindByTag(OTTag("curs"))) {
+  // positions marks itself (the Indic scripts' above- and below-base marks
+  // too).
+  const auto positions = [&features](const char* aTag) { return features.Features().FindByTag(OTTag(aTag)) != nullptr; };
+  if (!positions("mark") && !positions("abvm") && !positions("blwm") && !positions("curs")) {
     // The builder reads the glyphs' layout types, which the open update
     // bracket has not worked out yet.
     fFontContainer.UpdateUsageFlags(true);

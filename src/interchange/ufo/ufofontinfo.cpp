@@ -162,7 +162,11 @@ const std::unordered_map<std::string_view, TFontInfoKey>& FontInfoKeys() {
        }},
       {"openTypeOS2Selection",
        [](TUFOReader& r, pugi::xml_node v) {
-         r.Instance().SetSelection(static_cast<int>(r.ReadBitRanges(v, 0, 15)[0]));
+         const int selection = static_cast<int>(r.ReadBitRanges(v, 0, 15)[0]);
+         r.Instance().SetSelection(selection);
+         // Bit 7 says whether the typo metrics are the line metrics; the
+         // font keeps that choice as a setting of its own.
+         r.Global().fUseTypoMetrics = (selection & 0x80) != 0;
        }},
       {"openTypeOS2VendorID",
        [](TUFOReader& r, pugi::xml_node v) {
@@ -227,6 +231,7 @@ const std::unordered_map<std::string_view, TFontInfoKey>& FontInfoKeys() {
       {"openTypeVheaCaretSlopeRun", [](TUFOReader& r, pugi::xml_node v) { r.fVheaCaretSlopeRun = r.ReadInteger(v, true); }},
       VF_METRIC("openTypeVheaCaretOffset", f_vcof),
       VF_NAME("postscriptFontName", r.Instance().NamePostScript()),
+      VF_NAME("postscriptFullName", r.Instance().NameFullFontName()),
       VF_METRIC("postscriptUnderlineThickness", f_unds),
       VF_METRIC("postscriptUnderlinePosition", f_undo),
   };

@@ -258,6 +258,8 @@ void TUFOFontInfoList::AddPair(int aKey, int64_t aValue) { Keyed<TUFOFontInfoInt
 
 void TUFOFontInfoList::AddPair(int aKey, double aValue) { Keyed<TUFOFontInfoDouble>(aKey).Value = aValue; }
 
+void TUFOFontInfoList::AddBoolean(int aKey, bool aValue) { Keyed<TUFOFontInfoBoolean>(aKey).Value = aValue; }
+
 void TUFOFontInfoList::AddPair(const std::string& aKey, const std::string& aValue) {
   auto& entry = Append<TUFOFontInfoString>();
   entry.SetKey(aKey);

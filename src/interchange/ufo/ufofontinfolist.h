@@ -104,6 +104,14 @@ protected:
   void ExportValue() override;
 };
 
+class TUFOFontInfoBoolean : public TUFOFontInfoBase {
+public:
+  bool Value = false;
+
+protected:
+  void ExportValue() override { Line(Value ? "<true/>" : "<false/>"); }
+};
+
 // The numbers of the set bits, ascending: Value1's bit i as i, Value2's as
 // 32 + i and so on.
 class TUFOFontInfoBitNumbers : public TUFOFontInfoBase {
@@ -221,6 +229,7 @@ public:
   void AddPair(int aKey, const std::string& aValue);
   void AddPair(int aKey, int64_t aValue);
   void AddPair(int aKey, double aValue);
+  void AddBoolean(int aKey, bool aValue);
   void AddPair(const std::string& aKey, const std::string& aValue);
   void AddPair(const std::string& aKey, int64_t aValue);
   void AddBitNumbers(int aKey, uint32_t aValue);

@@ -35,6 +35,15 @@ int16_t AnchorCoordinate(double aValue) {
                                          double{std::numeric_limits<int16_t>::max()}));
 }
 
+// A class name in double quotes without them (the writer quotes names that
+// UFO compilers would read a component number in); others as they are.
+std::string Unquoted(const std::string& aName) {
+  if (aName.size() >= 2 && aName.front() == '"' && aName.back() == '"' &&
+      aName.find('"', 1) == aName.size() - 1)
+    return aName.substr(1, aName.size() - 2);
+  return aName;
+}
+
 // The parts of an anchor name: split at '_' and blanks, a part in double
 // quotes kept whole.
 std::vector<std::string> AnchorNameParts(const std::string& aName) {
@@ -311,7 +320,7 @@ void TUFOGlyphOutlines::ImportAnchor(int32_t aGlyphIndex, const std::string& aNa
     className = "noname";
     mark = true;
   } else if (aName[0] == '_') {
-    className = aName.substr(1);
+    className = Unquoted(aName.substr(1));
     mark = true;
   } else {
     const std::vector<std::string> parts = AnchorNameParts(aName);
@@ -328,6 +337,8 @@ void TUFOGlyphOutlines::ImportAnchor(int32_t aGlyphIndex, const std::string& aNa
         glyph.SetOTType(TGlyphOpenTypeType::gotLigature);
         if (glyph.LigaCompCount() < n) glyph.SetLigaCompCount(n);
       }
+    } else {
+      className = Unquoted(aName);
     }
   }
   if (!anchorClass) anchorClass = &anchors.AnchorClasses().ForceClass(className);
