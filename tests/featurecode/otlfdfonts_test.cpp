@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, OTLFDFonts,
                                                      "A V T o e c x f i l s z g . , 0 1 2 3 \xCC\x80 \xCC\x81"}),
                          [](const ::testing::TestParamInfo<TFontCase>& aInfo) { return std::string(aInfo.param.name); });
 
-// The text the writer makes of a real font's layout compiles back without an
-// error, and the font with the compiled layout shapes words as the font with
+// The text the writer makes of a real font's layout (OTLFD, or a VOLT project
+// for a case named "volt_...") compiles back without an error, and the font with the compiled layout shapes words as the font with
 // its own layout, both exported alike (so the glyph ids agree).
 struct TRoundTripCase {
   const char* name;
@@ -164,15 +164,23 @@ TEST_P(OTLFDRoundTrip, WrittenTextShapesAsTheFontsOwnLayout) {
   }
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(path);
-  const std::string written =
-      TOpenTypeDecompiler::DecompileFeatureSet(TOpenTypeCompilerType::octOTLFD, font.GetFeatureSet(), "", "");
+  const bool volt = std::string(c.name).rfind("volt_", 0) == 0;
+  const std::string written = TOpenTypeDecompiler::DecompileFeatureSet(
+      volt ? TOpenTypeCompilerType::octVOLT : TOpenTypeCompilerType::octOTLFD, font.GetFeatureSet(), "", "");
   std::string errors;
-  TOTLFDCompiler compiler(&font.GetFeatureSet());
-  compiler.Output().SetOnMessage([&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
+  auto onMessage = [&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
     if (l == TCompilerMessageLevel::cmlError) errors += FormatCompilerMessage(l, m, line, col) + "\n";
-  });
+  };
   std::unique_ptr<TOpenTypeFeatureSet> compiled;
-  compiler.CompileFeatureSet(written, compiled);
+  if (volt) {
+    TVOLTCompiler compiler(&font.GetFeatureSet());
+    compiler.Output().SetOnMessage(onMessage);
+    compiler.CompileFeatureSet(written, compiled);
+  } else {
+    TOTLFDCompiler compiler(&font.GetFeatureSet());
+    compiler.Output().SetOnMessage(onMessage);
+    compiler.CompileFeatureSet(written, compiled);
+  }
   ASSERT_TRUE(compiled) << errors;
   ApplyStagedFeatureSet(font, *compiled);
   TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(back);
@@ -195,7 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
     // Telugu: class-based context rules whose backtrack holds class 0.
     ::testing::Values(TRoundTripCase{"telugu", "truetype/noto/NotoSansTelugu-Regular.ttf",
                                      "\xE0\xB0\x95 \xE0\xB0\xB0 \xE0\xB1\x8D \xE0\xB0\xBE \xE0\xB0\xBF "
-                                     "\xE0\xB1\x87 \xE0\xB0\xA8 \xE0\xB0\xAE \xE0\xB0\xAA \xE0\xB0\xA4"}),
+                                     "\xE0\xB1\x87 \xE0\xB0\xA8 \xE0\xB0\xAE \xE0\xB0\xAA \xE0\xB0\xA4"},
+                      // Georgian: a feature that names one lookup twice.
+                      TRoundTripCase{"volt_georgian", "truetype/noto/NotoSansGeorgian-Regular.ttf",
+                                     "\xE1\x83\x90 \xE1\x83\x91 \xE1\x83\x92 \xE1\x82\xA0 \xE1\x82\xA1 "
+                                     "\xE1\xB2\x90 \xE2\xB4\x80 \xCC\x81 \xCC\x88 i j"}),
     [](const ::testing::TestParamInfo<TRoundTripCase>& aInfo) { return std::string(aInfo.param.name); });
 
 }  // namespace

@@ -294,10 +294,14 @@ void TVOLTDecompiler::WriteScripts() {
       const std::string name = feature->fName.empty() ? FeatureTagToName(feature->fTag) : feature->fName;
       Guarded("The feature " + VoltTagChars(feature->fTag), [&] {
         WriteLine("DEF_FEATURE NAME " + Quoted(name) + " TAG \"" + VoltTagChars(feature->fTag) + "\"");
+        // A feature names each of its lookups once: VOLT refuses a second
+        // reference, and a lookup applies once however often a feature names it.
         std::string references;
+        std::set<std::string> named;
         for (TAbstractFeatureSetLookup* lookup : feature->fLookups) {
           if (!lookup || fFaultyLookups.count(lookup)) continue;
-          for (const std::string& volt : VoltLookupNames(*lookup)) references += " LOOKUP \"" + volt + "\"";
+          for (const std::string& volt : VoltLookupNames(*lookup))
+            if (named.insert(volt).second) references += " LOOKUP \"" + volt + "\"";
         }
         WriteLine(references);
         WriteLine("END_FEATURE");
