@@ -428,6 +428,11 @@ void TVOLTParser::CompleteContextLookup(TAbstractFeatureSetLookup& aBody, TCompi
                             std::string("Reverse Chaining Context does not contain single substitutions - Ignoring"));
     if (single) return;
   }
+  // The contexts take their input from the body's entries: a body without
+  // any leaves them none.
+  if (aBody.fSubTables->Count() > 0 && aBody.fSubTables->First()->GetEmpty())
+    fErrors->RaiseSyntaxError(Pivot(), "Contextual lookup \"%s\" has no entries to take its input from",
+                              {aContext.Name()});
   TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
   const int inputs = aBody.GetContextInputCount();
   for (int k = 0; k < inputs; ++k) {
