@@ -401,6 +401,10 @@ void TVOLTDecompiler::WriteContextLookup(TAbstractFeatureSetLookup& aLookup) {
     if (!plan.fContinues) WriteLine("DEF_LOOKUP " + Quoted(plan.fName) + LookupFlags(aLookup));
     const bool exception = rule.fSubstTables.Count() == 0;
     WriteContextLines(rule, exception ? "EXCEPT_CONTEXT" : "IN_CONTEXT");
+    // A VOLT definition takes its input from its substitution or
+    // positioning: exceptions with none after them leave it without one.
+    if (exception && p + 1 == plans.size())
+      WriteLine("Bummer; VOLT does not support contextual lookups that end in exceptions");
     if (exception) continue;
     // The body follows the last context of the definition.
     if (p + 1 < plans.size() && plans[p + 1].fContinues && plans[p + 1].fRule->fSubstTables.Count() > 0) continue;
