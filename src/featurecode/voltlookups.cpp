@@ -438,6 +438,9 @@ void TVOLTParser::CompleteContextLookup(TAbstractFeatureSetLookup& aBody, TCompi
   for (int k = 0; k < inputs; ++k) {
     std::unique_ptr<TGlyphClass> input = classes.AddGlyphClass(TGlyphClassSource::gcsFont, std::string());
     if (!aBody.GetInputClass(k, *input)) fErrors->RaiseSyntaxError(Pivot(), std::string("Failed to get input class!"));
+    // A glyph of several entries (a first glyph of two pairs) is in the
+    // input once.
+    input->RemoveDupes();
     TGlyphClass* registered = nullptr;
     if (classes.ForceByClass(std::move(input), registered)) {
       classes.CreateUniqueContextClassName(*registered);

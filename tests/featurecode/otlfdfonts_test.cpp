@@ -207,7 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // Georgian: a feature that names one lookup twice.
                       TRoundTripCase{"volt_georgian", "truetype/noto/NotoSansGeorgian-Regular.ttf",
                                      "\xE1\x83\x90 \xE1\x83\x91 \xE1\x83\x92 \xE1\x82\xA0 \xE1\x82\xA1 "
-                                     "\xE1\xB2\x90 \xE2\xB4\x80 \xCC\x81 \xCC\x88 i j"}),
+                                     "\xE1\xB2\x90 \xE2\xB4\x80 \xCC\x81 \xCC\x88 i j"},
+                      // Inscriptional Parthian: a context around pairs, one first glyph in two.
+                      TRoundTripCase{"volt_parthian", "truetype/noto/NotoSansInscriptionalParthian-Regular.ttf",
+                                     "\xF0\x90\xAD\x80 \xF0\x90\xAD\x81 \xF0\x90\xAD\x82 \xF0\x90\xAD\x83 \xF0\x90\xAD\x84 \xF0\x90\xAD\x85 "
+                                     "\xF0\x90\xAD\x86 \xF0\x90\xAD\x87 \xF0\x90\xAD\x88 \xF0\x90\xAD\x89 \xF0\x90\xAD\x8A \xF0\x90\xAD\x8B "
+                                     "\xF0\x90\xAD\x8C \xF0\x90\xAD\x8D \xF0\x90\xAD\x8E \xF0\x90\xAD\x8F \xF0\x90\xAD\x90 \xF0\x90\xAD\x91 "
+                                     "\xF0\x90\xAD\x92 \xF0\x90\xAD\x93 \xF0\x90\xAD\x94 \xF0\x90\xAD\x95"}),
     [](const ::testing::TestParamInfo<TRoundTripCase>& aInfo) { return std::string(aInfo.param.name); });
 
 }  // namespace
