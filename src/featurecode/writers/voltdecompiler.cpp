@@ -37,6 +37,19 @@ bool VoltIsContextKind(TLookupKind aKind) {
          aKind == TLookupKind::lkContextPositioning || aKind == TLookupKind::lkChainedContextPositioning;
 }
 
+// How many input glyphs an entry of a lookup of this kind spans, where all
+// its entries span alike; 0 where they may differ.
+int VoltFixedInputCount(TLookupKind aKind) {
+  switch (aKind) {
+    case TLookupKind::lkSingleAdjustment:
+    case TLookupKind::lkSingleSubstitution:
+    case TLookupKind::lkMultipleSubstitution:
+    case TLookupKind::lkAlternate: return 1;
+    case TLookupKind::lkPairAdjustment: return 2;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 TVOLTDecompiler::TVOLTDecompiler(TOpenTypeFeatureSet* aFeatureSet, const std::string& aFontName,
@@ -423,6 +436,11 @@ void TVOLTDecompiler::WriteContextLookup(TAbstractFeatureSetLookup& aLookup) {
       WriteLine("Bummer; VOLT does not support nested contextual lookups within a contextual lookup");
     } else if (nested->SubTables().Count() == 1 && nested->SubTables()[0]->Empty()) {
       WriteLine("Bummer; VOLT does not support empty lookups within a contextual lookup");
+    } else if (nested->SubTables().Count() == 1 && VoltFixedInputCount(nested->GetLookupKind()) > 0 &&
+               rule.fInput.Count() > VoltFixedInputCount(nested->GetLookupKind())) {
+      // The definition's input is that of the lookup inside: the rule's
+      // further input glyphs would be lost.
+      WriteLine("Bummer; VOLT does not support a context input longer than the lookup within it");
     } else if (nested->SubTables().Count() == 1) {
       WriteLine(nested->IsGPOS() ? "AS_POSITION" : "AS_SUBSTITUTION");
       struct TAdmit {
