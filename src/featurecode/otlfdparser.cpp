@@ -113,8 +113,8 @@ TGlyphClass* TOTLFDParser::ReadClassReference(bool aInBody) {
   return found;
 }
 
-TGlyphClass* TOTLFDParser::ReadElement() {
-  if (PivotIs(TOTLFTokenType::ttAt)) return ReadClassReference(true);
+TGlyphClass* TOTLFDParser::ReadElement(bool aClass0) {
+  if (PivotIs(TOTLFTokenType::ttAt)) return ReadClassReference(!aClass0);
   if (!PivotIs(TOTLFTokenType::ttIdentifier) && !PivotIs(TOTLFTokenType::ttQuotedText)) Unexpected();
   return FindGlyphClass(ReadGlyphReference());
 }
@@ -968,10 +968,9 @@ void TOTLFDParser::ParseValueRecord(TOTGPOSValue& aValue) {
 // --- context
 
 void TOTLFDParser::ReadContextSequence(TGlyphClassReferenceList& aList, TOTLFTokenType aEnd, bool aAtFront,
-                                       bool aStopAtParen) {
-  (void)aStopAtParen;
+                                       bool aClass0) {
   while (!PivotIs(aEnd)) {
-    if (TGlyphClass* element = ReadElement()) {
+    if (TGlyphClass* element = ReadElement(aClass0)) {
       if (aAtFront) aList.Insert(0, element);
       else aList.Add(element);
     } else {
@@ -1026,18 +1025,18 @@ void TOTLFDParser::ParseContextSubtable(TAbstractFeatureSetLookup*& aLookup, TOT
     SetDeclaredData(rule.get(), ruleToken);
     if (PivotIs(TOTLFTokenType::ttParenthesisOpen)) {
       Advance();
-      ReadContextSequence(rule->fBackTrack, TOTLFTokenType::ttParenthesisClose, true, false);
+      ReadContextSequence(rule->fBackTrack, TOTLFTokenType::ttParenthesisClose, true, !reverse);
       Advance();
     }
     if (!reverse)
       while (!PivotIs(TOTLFTokenType::ttParenthesisOpen) && !PivotIs(TOTLFTokenType::ttSemicolon)) {
-        if (TGlyphClass* element = ReadElement()) rule->fInput.Add(element);
+        if (TGlyphClass* element = ReadElement(true)) rule->fInput.Add(element);
         else fContextIncomplete = true;
         Advance();
       }
     if (PivotIs(TOTLFTokenType::ttParenthesisOpen)) {
       Advance();
-      ReadContextSequence(rule->fLookAhead, TOTLFTokenType::ttParenthesisClose, false, false);
+      ReadContextSequence(rule->fLookAhead, TOTLFTokenType::ttParenthesisClose, false, !reverse);
       Advance();
     }
     if (rule->fBackTrack.Count() == 0 && rule->fInput.Count() == 0 && rule->fLookAhead.Count() == 0 &&

@@ -63,7 +63,9 @@ private:
   int32_t ReadNumber(int32_t aMin, int32_t aMax);
   std::string ReadGlyphReference();
   TGlyphClass* ReadClassReference(bool aInBody);
-  TGlyphClass* ReadElement();
+  // aClass0: the built-in class 0 may stand here (in the sequences of a
+  // context rule, where it holds the glyphs in none of the rule's classes).
+  TGlyphClass* ReadElement(bool aClass0 = false);
   // Elements while the next token can start one; false when one resolved to nothing.
   bool ReadSequence(TGlyphClassReferenceList& aList);
   uint32_t ReadTag(const char* aKindText);
@@ -115,7 +117,7 @@ private:
   void ParseValueRecord(TOTGPOSValue& aValue);
   void ParseContextSubtable(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken* aNameToken, const TLookupFlags& aFlags,
                             const std::string& aSection);
-  void ReadContextSequence(TGlyphClassReferenceList& aList, TOTLFTokenType aEnd, bool aAtFront, bool aStopAtParen);
+  void ReadContextSequence(TGlyphClassReferenceList& aList, TOTLFTokenType aEnd, bool aAtFront, bool aClass0);
   // A mark-attachment run: one subtable of mark sets sharing one base class.
   struct TMarkRun;
   void ParseMarkSubtable(TAbstractFeatureSetLookup*& aLookup, TOTLFDToken* aNameToken, const TLookupFlags& aFlags);

@@ -428,11 +428,19 @@ void TVOLTParser::CompleteContextLookup(TAbstractFeatureSetLookup& aBody, TCompi
                             std::string("Reverse Chaining Context does not contain single substitutions - Ignoring"));
     if (single) return;
   }
+  // The contexts take their input from the body's entries: a body without
+  // any leaves them none.
+  if (aBody.fSubTables->Count() > 0 && aBody.fSubTables->First()->GetEmpty())
+    fErrors->RaiseSyntaxError(Pivot(), "Contextual lookup \"%s\" has no entries to take its input from",
+                              {aContext.Name()});
   TGlyphClassList& classes = fFeatureSet->fGlyphClasses;
   const int inputs = aBody.GetContextInputCount();
   for (int k = 0; k < inputs; ++k) {
     std::unique_ptr<TGlyphClass> input = classes.AddGlyphClass(TGlyphClassSource::gcsFont, std::string());
     if (!aBody.GetInputClass(k, *input)) fErrors->RaiseSyntaxError(Pivot(), std::string("Failed to get input class!"));
+    // A glyph of several entries (a first glyph of two pairs) is in the
+    // input once.
+    input->RemoveDupes();
     TGlyphClass* registered = nullptr;
     if (classes.ForceByClass(std::move(input), registered)) {
       classes.CreateUniqueContextClassName(*registered);

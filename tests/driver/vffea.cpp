@@ -21,12 +21,18 @@
 // write reads FONT the same way and writes its feature set as FEA to
 // OUT.fea; the writer's warnings go to standard error, one a line, each
 // behind "warning: ".
+//
+// check-otlfd, build-otlfd and write-otlfd do the same in the program's own
+// feature language, check-volt, build-volt and write-volt with VOLT
+// projects; the text is UTF-8 either way. export reads FONT and exports it
+// as build does, with its own feature set, to compare builds against.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "featurecode/opentypecompilerthread.h"
 #include "featurecode/writers/opentypedecompiler.h"
@@ -68,8 +74,22 @@ const char* VfFeaStatusName(TCompileStatus aStatus) {
   }
 }
 
+// Exports the font to aOut as build does: TrueType outlines, the glyph
+// names and all glyphs kept.
+void VfFeaExport(TFontContainer& aFont, const std::string& aOut) {
+  TCustomTTFExportOptions options;
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
+  options.ExportOption = TGlyphExportOption::eoDesktop;
+  // The font keeps all its glyphs, as the compiled tables may name any.
+  AppSettings().FontExportExcludeUnusedGlyphs = false;
+  // The font is given up: the export prepares its model in it, not in a copy.
+  TOpenTypeExporter(aFont, options, aFont.FontMasters().DefaultMaster(), TExportSource::esGivenUp).ExportToFile(aOut);
+}
+
 // aOut empty: check only.
-int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::string& aOut) {
+int VfFeaCompile(TOpenTypeCompilerType aType, const std::string& aFont, const std::string& aFile,
+                 const std::string& aOut) {
   // The font is never freed: the process ends after this, and the system
   // takes its memory back at once, where freeing the model piece by piece
   // would cost a good part of a build's time. It stays reachable from here.
@@ -88,7 +108,7 @@ int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::
 
   auto thread = TThreadEx::New<TOpenTypeCompilerThread>(&font.GetFeatureSet(), &font);
   thread->fCompilerAction = TCompilerAction::caCompileScript;
-  thread->fCompilerType = TOpenTypeCompilerType::octFEA;
+  thread->fCompilerType = aType;
   thread->fScript = std::move(text);
   thread->fFEAPath = folder;
   thread->fOnMessage = [](TCompilerMessageLevel aLevel, const std::string& aMessage, int32_t aLine, int32_t aCol) {
@@ -102,24 +122,25 @@ int VfFeaCompile(const std::string& aFont, const std::string& aFile, const std::
   std::unique_ptr<TOpenTypeFeatureSet> compiled = thread->TakeFeatureSetOutput();
   thread.reset();  // closes the font's update bracket
   ApplyStagedFeatureSet(font, std::move(compiled));  // the font takes it over
-  TCustomTTFExportOptions options;
-  options.ExistingFiles = TExistingFileAction::efaOverwrite;
-  options.IncludeGlyphNames = TGlyphNameStyle::gnsProduction;
-  options.ExportOption = TGlyphExportOption::eoDesktop;
-  // The font keeps all its glyphs, as the compiled tables may name any.
-  AppSettings().FontExportExcludeUnusedGlyphs = false;
-  // The font is given up: the export prepares its model in it, not in a copy.
-  TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster(), TExportSource::esGivenUp).ExportToFile(aOut);
+  VfFeaExport(font, aOut);
   std::printf("written: %s\n", aOut.c_str());
   return 0;
 }
 
-int VfFeaWrite(const std::string& aFont, const std::string& aOut) {
+int VfFeaPlainExport(const std::string& aFont, const std::string& aOut) {
+  static TFontContainer* const kept = new TFontContainer;  // never freed, as in VfFeaCompile
+  TOpenTypeImporter(*kept).ImportFromFile(aFont, 0);
+  VfFeaExport(*kept, aOut);
+  std::printf("written: %s\n", aOut.c_str());
+  return 0;
+}
+
+int VfFeaWrite(TOpenTypeCompilerType aType, const std::string& aFont, const std::string& aOut) {
   TFontContainer font;
   TOpenTypeImporter(font).ImportFromFile(aFont, 0);
   std::string warnings;
   const std::string text = TOpenTypeDecompiler::DecompileFeatureSet(
-      TOpenTypeCompilerType::octFEA, font.GetFeatureSet(), std::filesystem::path(aFont).filename().string(), "",
+      aType, font.GetFeatureSet(), std::filesystem::path(aFont).filename().string(), "",
       &warnings);
   std::ofstream out(aOut, std::ios::binary | std::ios::trunc);
   out << text;
@@ -149,16 +170,28 @@ void VfFeaReportPeak() {
 
 int main(int argc, char** argv) {
   vf::TMainThreadQueue::SetMainThread();
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (!((argc == 4 && (command == "check" || command == "write")) || (argc == 5 && command == "build"))) {
+  std::string command = argc > 1 ? argv[1] : "";
+  vf::TOpenTypeCompilerType type = vf::TOpenTypeCompilerType::octFEA;
+  for (const auto& [suffix, language] : {std::pair{"-otlfd", vf::TOpenTypeCompilerType::octOTLFD},
+                                         std::pair{"-volt", vf::TOpenTypeCompilerType::octVOLT}}) {
+    const std::string tail = suffix;
+    if (command.size() > tail.size() && command.compare(command.size() - tail.size(), tail.size(), tail) == 0) {
+      command.resize(command.size() - tail.size());
+      type = language;
+    }
+  }
+  if (!((argc == 4 && (command == "check" || command == "write" || command == "export")) ||
+        (argc == 5 && command == "build"))) {
     std::fprintf(stderr, "usage: vf-fea check FONT FILE.fea\n       vf-fea build FONT FILE.fea OUT\n"
-                         "       vf-fea write FONT OUT.fea\n");
+                         "       vf-fea write FONT OUT.fea\n       vf-fea export FONT OUT\n"
+                         "       (check-otlfd, build-otlfd, write-otlfd, check-volt, build-volt, write-volt alike)\n");
     return 2;
   }
   int exitCode = 1;
   try {
-    exitCode = command == "write" ? VfFeaWrite(argv[2], argv[3])
-                                  : VfFeaCompile(argv[2], argv[3], argc == 5 ? argv[4] : "");
+    exitCode = command == "write"    ? VfFeaWrite(type, argv[2], argv[3])
+               : command == "export" ? VfFeaPlainExport(argv[2], argv[3])
+                                     : VfFeaCompile(type, argv[2], argv[3], argc == 5 ? argv[4] : "");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
   }

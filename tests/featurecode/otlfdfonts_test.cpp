@@ -4,6 +4,7 @@
 // the glyphs its own way, so the runs name the glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "featurecode/otlfdcompiler.h"
 #include "featurecode/voltcompiler.h"
+#include "featurecode/writers/opentypedecompiler.h"
 #include "font/fontcontainer.h"
 #include "font/stagedlayoutdata.h"
 #include "layout/opentypefeatureset.h"
@@ -135,6 +137,84 @@ INSTANTIATE_TEST_SUITE_P(Fonts, OTLFDFonts,
                                            TFontCase{"volt_dejavu", "truetype/dejavu/DejaVuSans.ttf",
                                                      "A V T o e c x f i l s z g . , 0 1 2 3 \xCC\x80 \xCC\x81"}),
                          [](const ::testing::TestParamInfo<TFontCase>& aInfo) { return std::string(aInfo.param.name); });
+
+// The text the writer makes of a real font's layout (OTLFD, or a VOLT project
+// for a case named "volt_...") compiles back without an error, and the font with the compiled layout shapes words as the font with
+// its own layout, both exported alike (so the glyph ids agree).
+struct TRoundTripCase {
+  const char* name;
+  const char* font;      // below /usr/share/fonts
+  const char* alphabet;  // UTF-8 characters the words are made of, blank separated
+};
+
+class OTLFDRoundTrip : public ::testing::TestWithParam<TRoundTripCase> {};
+
+TEST_P(OTLFDRoundTrip, WrittenTextShapesAsTheFontsOwnLayout) {
+  const TRoundTripCase& c = GetParam();
+  const std::string path = test::SystemFont(c.font);
+  if (path.empty()) GTEST_SKIP() << c.font << " is not installed";
+  const test::TScratch scratch(std::string("otlfdroundtrip_") + c.name);
+  TCustomTTFExportOptions options;
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  const std::string own = scratch.fPath + "/own.ttf", back = scratch.fPath + "/back.ttf";
+  {
+    TFontContainer font;
+    TOpenTypeImporter(font).ImportFromFile(path);
+    TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(own);
+  }
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(path);
+  const bool volt = std::string(c.name).rfind("volt_", 0) == 0;
+  const std::string written = TOpenTypeDecompiler::DecompileFeatureSet(
+      volt ? TOpenTypeCompilerType::octVOLT : TOpenTypeCompilerType::octOTLFD, font.GetFeatureSet(), "", "");
+  std::string errors;
+  auto onMessage = [&](TCompilerMessageLevel l, const std::string& m, int32_t line, int32_t col) {
+    if (l == TCompilerMessageLevel::cmlError) errors += FormatCompilerMessage(l, m, line, col) + "\n";
+  };
+  std::unique_ptr<TOpenTypeFeatureSet> compiled;
+  if (volt) {
+    TVOLTCompiler compiler(&font.GetFeatureSet());
+    compiler.Output().SetOnMessage(onMessage);
+    compiler.CompileFeatureSet(written, compiled);
+  } else {
+    TOTLFDCompiler compiler(&font.GetFeatureSet());
+    compiler.Output().SetOnMessage(onMessage);
+    compiler.CompileFeatureSet(written, compiled);
+  }
+  ASSERT_TRUE(compiled) << errors;
+  ApplyStagedFeatureSet(font, *compiled);
+  TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(back);
+
+  const std::string wordsFile = scratch.fPath + "/words.txt";
+  const std::string words = Words(c.alphabet, 300);
+  std::ofstream(wordsFile) << words;
+  const std::vector<std::string> expected = Shape(own, wordsFile), actual = Shape(back, wordsFile);
+  ASSERT_EQ(actual.size(), expected.size());
+  const std::vector<std::string> lines = Split(words);
+  int differing = 0;
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (actual[i] != expected[i] && ++differing <= 5)
+      ADD_FAILURE() << lines[i] << "\n back " << actual[i] << "\n own  " << expected[i];
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, OTLFDRoundTrip,
+    // Telugu: class-based context rules whose backtrack holds class 0.
+    ::testing::Values(TRoundTripCase{"telugu", "truetype/noto/NotoSansTelugu-Regular.ttf",
+                                     "\xE0\xB0\x95 \xE0\xB0\xB0 \xE0\xB1\x8D \xE0\xB0\xBE \xE0\xB0\xBF "
+                                     "\xE0\xB1\x87 \xE0\xB0\xA8 \xE0\xB0\xAE \xE0\xB0\xAA \xE0\xB0\xA4"},
+                      // Georgian: a feature that names one lookup twice.
+                      TRoundTripCase{"volt_georgian", "truetype/noto/NotoSansGeorgian-Regular.ttf",
+                                     "\xE1\x83\x90 \xE1\x83\x91 \xE1\x83\x92 \xE1\x82\xA0 \xE1\x82\xA1 "
+                                     "\xE1\xB2\x90 \xE2\xB4\x80 \xCC\x81 \xCC\x88 i j"},
+                      // Inscriptional Parthian: a context around pairs, one first glyph in two.
+                      TRoundTripCase{"volt_parthian", "truetype/noto/NotoSansInscriptionalParthian-Regular.ttf",
+                                     "\xF0\x90\xAD\x80 \xF0\x90\xAD\x81 \xF0\x90\xAD\x82 \xF0\x90\xAD\x83 \xF0\x90\xAD\x84 \xF0\x90\xAD\x85 "
+                                     "\xF0\x90\xAD\x86 \xF0\x90\xAD\x87 \xF0\x90\xAD\x88 \xF0\x90\xAD\x89 \xF0\x90\xAD\x8A \xF0\x90\xAD\x8B "
+                                     "\xF0\x90\xAD\x8C \xF0\x90\xAD\x8D \xF0\x90\xAD\x8E \xF0\x90\xAD\x8F \xF0\x90\xAD\x90 \xF0\x90\xAD\x91 "
+                                     "\xF0\x90\xAD\x92 \xF0\x90\xAD\x93 \xF0\x90\xAD\x94 \xF0\x90\xAD\x95"}),
+    [](const ::testing::TestParamInfo<TRoundTripCase>& aInfo) { return std::string(aInfo.param.name); });
 
 }  // namespace
 }  // namespace vf

@@ -146,6 +146,7 @@ TEST(OTLFDParser, MessagesOfExampleTexts) {
       {"lookup S { sub a -> b; }\nlookup C { context (zz) a; sub 0 S; context b; sub 0 S; }", true,
        "Glyph \"zz\" not found", kMissingIsWarning},
       {"lookup L { pos @class0 b <10>; }", false, "Class0 reference not allowed here"},
+      {"lookup S { sub a -> b; }\nlookup C { include backtrack x; context (@class0) a (@class0); sub 0 S; }", true, ""},
       {"lookup L { pos @nope b <10>; }", false, "Class \"nope\" not found"},
       {"lookup L { pos uni0100 b <10>; }", false, "Codepoint \"uni0100\" not found"},
       {"lookup L { pos 999 b <10>; }", false, "Glyph index \"999\" not found"},

@@ -162,6 +162,8 @@ TEST(VOLTParser, MessagesOfExampleAndMalformedTexts) {
            "AS_SUBSTITUTION SUB GLYPH \"b\" WITH GLYPH \"c\" END_SUB END_SUBSTITUTION",
        false, "Duplicate declaration of lookup \"L\""},
       {h + "END_SUB", false, "\"AS_SUBSTITUTION or AS_POSITION\" expected"},
+      {h + "IN_CONTEXT RIGHT GLYPH \"b\" END_CONTEXT AS_SUBSTITUTION END_SUBSTITUTION", false,
+       "Contextual lookup \"L\" has no entries to take its input from"},
       {"DEF_LOOKUP \"L\" PROCESS_BASE PROCESS_MARKS ALL DIRECTION UP AS_SUBSTITUTION", false, "\"LTR or RTL\" expected"},
       {h + "AS_POSITION ATTACH GLYPH \"a\" TO GLYPH \"acute\" AT ANCHOR \"top\" GLYPH \"zz\" AT ANCHOR \"top\" "
            "END_ATTACH END_POSITION",

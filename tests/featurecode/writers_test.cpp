@@ -107,6 +107,14 @@ const TWriterCase cWriterCases[] = {
      "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH \"a\"\nWITH GLYPH \"b\"\nEND_SUB\n"
      "END_SUBSTITUTION",
      "DEF_LOOKUP \"S\""},
+    {"VoltContextOfExceptionsOnlyIsABummerLine", TOpenTypeCompilerType::octVOLT,
+     "lookup C { ignore sub x a'; ignore sub a' x; } C; feature calt { lookup C; } calt;",
+     "EXCEPT_CONTEXT\nRIGHT GLYPH \"x\"\nEND_CONTEXT\nBummer; VOLT does not support contextual lookups that end in "
+     "exceptions",
+     ""},
+    {"VoltContextInputBeyondItsLookupIsABummerLine", TOpenTypeCompilerType::octVOLT,
+     "lookup P { pos a 10; } P; lookup C { pos a' lookup P b'; } C; feature kern { lookup C; } kern;",
+     "Bummer; VOLT does not support a context input longer than the lookup within it", ""},
     {"VoltRulesCallingOneLookupShareADefinition", TOpenTypeCompilerType::octVOLT,
      "lookup S { sub a by b; } S; lookup C { sub c a' lookup S; sub d a' lookup S; } C; feature calt { lookup C; } calt;",
      "IN_CONTEXT\nLEFT GLYPH \"c\"\nEND_CONTEXT\nIN_CONTEXT\nLEFT GLYPH \"d\"\nEND_CONTEXT\nAS_SUBSTITUTION\nSUB GLYPH "

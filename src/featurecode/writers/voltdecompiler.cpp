@@ -37,6 +37,19 @@ bool VoltIsContextKind(TLookupKind aKind) {
          aKind == TLookupKind::lkContextPositioning || aKind == TLookupKind::lkChainedContextPositioning;
 }
 
+// How many input glyphs an entry of a lookup of this kind spans, where all
+// its entries span alike; 0 where they may differ.
+int VoltFixedInputCount(TLookupKind aKind) {
+  switch (aKind) {
+    case TLookupKind::lkSingleAdjustment:
+    case TLookupKind::lkSingleSubstitution:
+    case TLookupKind::lkMultipleSubstitution:
+    case TLookupKind::lkAlternate: return 1;
+    case TLookupKind::lkPairAdjustment: return 2;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 TVOLTDecompiler::TVOLTDecompiler(TOpenTypeFeatureSet* aFeatureSet, const std::string& aFontName,
@@ -294,10 +307,14 @@ void TVOLTDecompiler::WriteScripts() {
       const std::string name = feature->fName.empty() ? FeatureTagToName(feature->fTag) : feature->fName;
       Guarded("The feature " + VoltTagChars(feature->fTag), [&] {
         WriteLine("DEF_FEATURE NAME " + Quoted(name) + " TAG \"" + VoltTagChars(feature->fTag) + "\"");
+        // A feature names each of its lookups once: VOLT refuses a second
+        // reference, and a lookup applies once however often a feature names it.
         std::string references;
+        std::set<std::string> named;
         for (TAbstractFeatureSetLookup* lookup : feature->fLookups) {
           if (!lookup || fFaultyLookups.count(lookup)) continue;
-          for (const std::string& volt : VoltLookupNames(*lookup)) references += " LOOKUP \"" + volt + "\"";
+          for (const std::string& volt : VoltLookupNames(*lookup))
+            if (named.insert(volt).second) references += " LOOKUP \"" + volt + "\"";
         }
         WriteLine(references);
         WriteLine("END_FEATURE");
@@ -397,6 +414,10 @@ void TVOLTDecompiler::WriteContextLookup(TAbstractFeatureSetLookup& aLookup) {
     if (!plan.fContinues) WriteLine("DEF_LOOKUP " + Quoted(plan.fName) + LookupFlags(aLookup));
     const bool exception = rule.fSubstTables.Count() == 0;
     WriteContextLines(rule, exception ? "EXCEPT_CONTEXT" : "IN_CONTEXT");
+    // A VOLT definition takes its input from its substitution or
+    // positioning: exceptions with none after them leave it without one.
+    if (exception && p + 1 == plans.size())
+      WriteLine("Bummer; VOLT does not support contextual lookups that end in exceptions");
     if (exception) continue;
     // The body follows the last context of the definition.
     if (p + 1 < plans.size() && plans[p + 1].fContinues && plans[p + 1].fRule->fSubstTables.Count() > 0) continue;
@@ -415,6 +436,11 @@ void TVOLTDecompiler::WriteContextLookup(TAbstractFeatureSetLookup& aLookup) {
       WriteLine("Bummer; VOLT does not support nested contextual lookups within a contextual lookup");
     } else if (nested->SubTables().Count() == 1 && nested->SubTables()[0]->Empty()) {
       WriteLine("Bummer; VOLT does not support empty lookups within a contextual lookup");
+    } else if (nested->SubTables().Count() == 1 && VoltFixedInputCount(nested->GetLookupKind()) > 0 &&
+               rule.fInput.Count() > VoltFixedInputCount(nested->GetLookupKind())) {
+      // The definition's input is that of the lookup inside: the rule's
+      // further input glyphs would be lost.
+      WriteLine("Bummer; VOLT does not support a context input longer than the lookup within it");
     } else if (nested->SubTables().Count() == 1) {
       WriteLine(nested->IsGPOS() ? "AS_POSITION" : "AS_SUBSTITUTION");
       struct TAdmit {
