@@ -740,10 +740,8 @@ void NameAnchorClassesUnambiguously(TAnchorClassList& aClasses) {
   for (int i = 0; i < aClasses.Count(); ++i) {
     TAnchorClass& anchorClass = aClasses[i];
     const std::string& name = anchorClass.fName;
+    if (!EndsInComponentNumber(name)) continue;
     const size_t last = name.rfind('_');
-    if (last == std::string::npos || last == 0 || last + 1 == name.size() ||
-        name.find_first_not_of("0123456789", last + 1) != std::string::npos)
-      continue;
     std::string renamed = name.substr(0, last) + name.substr(last + 1);
     while (aClasses.FindClass(renamed)) renamed += 'x';
     anchorClass.SetName(renamed);

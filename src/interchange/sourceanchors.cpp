@@ -37,4 +37,9 @@ std::optional<std::vector<TSourceAnchor>> SourceAnchors(TFontContainer& aFont, T
   return out;
 }
 
+bool EndsInComponentNumber(const std::string& aClassName) {
+  const size_t last = aClassName.find_last_not_of("0123456789");
+  return last != std::string::npos && last > 0 && last + 1 < aClassName.size() && aClassName[last] == '_';
+}
+
 }  // namespace vf

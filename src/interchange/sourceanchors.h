@@ -27,4 +27,9 @@ std::optional<std::vector<TSourceAnchor>> SourceAnchors(TFontContainer& aFont, T
                                                         const TBaseLayer* aLayer,
                                                         const std::string& aLigatureSeparator);
 
+// Whether an anchor class name ends in "_" and digits after at least one
+// other character ("Anchor_3"): readers of both formats take such an ending
+// for a ligature component's number.
+bool EndsInComponentNumber(const std::string& aClassName);
+
 }  // namespace vf

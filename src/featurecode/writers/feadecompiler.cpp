@@ -20,6 +20,7 @@
 #include "layout/featurevariations.h"
 #include "layout/glyphclass.h"
 #include "layout/glyphclassreferencelist.h"
+#include "layout/lookups/chainedcontextlookup.h"
 #include "layout/lookups/contextlookupbase.h"
 #include "layout/lookups/contextrule.h"
 #include "layout/lookups/gposcursivelookup.h"
@@ -1638,21 +1639,17 @@ std::string TFEADecompiler::Class0Text(const TAbstractContextBaseLookupSub& aSub
   if (auto found = fClass0Texts.find(key); found != fClass0Texts.end()) return found->second;
   const ILayoutFont& font = *fFeatureSet->fLayoutFont;
   const TGlyphClass* class0 = fFeatureSet->fGlyphClasses.Class0();
+  // The class definitions the subtable is written with.
+  TChainedContextFormat2Helper definitions(fFeatureSet);
+  definitions.FillClassDefLists(aSub);
+  const TGlyphClassReferenceList* lists[3] = {&definitions.fBackTrack, &definitions.fInput, &definitions.fLookahead};
   std::vector<bool> inClass(static_cast<size_t>(std::max(0, font.GlyphCount())), false);
-  auto mark = [&](const TGlyphClassReferenceList& aList) {
-    for (const TGlyphClass* c : aList) {
-      if (!c || c == class0) continue;
-      for (const TGlyphContainer* g : c->fGlyphs) {
-        const int index = font.GlyphIndex(g);
-        if (index >= 0 && index < static_cast<int>(inClass.size())) inClass[static_cast<size_t>(index)] = true;
-      }
+  for (const TGlyphClass* c : *lists[aKind]) {
+    if (!c || c == class0) continue;
+    for (const TGlyphContainer* g : c->fGlyphs) {
+      const int index = font.GlyphIndex(g);
+      if (index >= 0 && index < static_cast<int>(inClass.size())) inClass[static_cast<size_t>(index)] = true;
     }
-  };
-  const TGlyphClassReferenceList* exclusions[3] = {&aSub.fBackTrackExcl, &aSub.fInputExcl, &aSub.fLookAheadExcl};
-  mark(*exclusions[aKind]);
-  for (const auto& rule : aSub.fRules.Items()) {
-    const TGlyphClassReferenceList* lists[3] = {&rule->fBackTrack, &rule->fInput, &rule->fLookAhead};
-    mark(*lists[aKind]);
   }
   std::vector<TGlyphContainer*> rest;
   for (int i = 0; i < static_cast<int>(inClass.size()); ++i)

@@ -276,16 +276,12 @@ void TUFOExporter::ExportLayerContents() {
 // a mark anchor cannot have, and refuse the font.
 void TUFOExporter::FindQuotedAnchorClasses() {
   fQuotedAnchorClasses.clear();
-  const auto numbered = [](const std::string& aName) {
-    const size_t digits = aName.find_last_not_of("0123456789");
-    return digits != std::string::npos && digits + 1 < aName.size() && aName[digits] == '_' && digits > 0;
-  };
   for (int32_t g = 0; g < fFontContainer->Count(); ++g) {
     TVarAnchorSetList* sets = nullptr;
     if (!fFontContainer->GlyphAnchors().FindByGlyph((*fFontContainer)[g], sets) || !sets) continue;
     for (int32_t s = 0; s < sets->Count(); ++s) {
       const TAnchorClass* anchorClass = (*sets)[s].AnchorClass();
-      if ((*sets)[s].Mark() && anchorClass && !anchorClass->fIsCursive && numbered(anchorClass->fName))
+      if ((*sets)[s].Mark() && anchorClass && !anchorClass->fIsCursive && EndsInComponentNumber(anchorClass->fName))
         fQuotedAnchorClasses.insert(anchorClass->fName);
     }
   }
