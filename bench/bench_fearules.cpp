@@ -64,6 +64,42 @@ void BM_FeaLibKerningBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_FeaLibKerningBuild)->Apply(BenchKerningSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The class kerning file of aClasses by aClasses classes, written once.
+std::string BenchClassKerningFile(int64_t aClasses) {
+  const std::string folder = test::MakeScratchFolder("bench-fearules-classes-" + std::to_string(aClasses));
+  const std::string fea = folder + "/kern.fea";
+  bench::PeerFigures("bench_fearules_peer.py",
+                     {"write-classes", test::SystemFont(kBenchKernFont), fea, std::to_string(aClasses)});
+  return fea;
+}
+
+void BM_FEAClassKerningBuild(benchmark::State& state) {
+  const std::string font = test::SystemFont(kBenchKernFont);
+  const std::string fea = BenchClassKerningFile(state.range(0));
+  long peakKB = 0;
+  for (auto _ : state) {
+    const test::TProcessResult run = test::RunProcess(
+        {std::string(VF_BINARY_TESTS_DIR) + "/vf-fea", "build", font, fea, fea + ".ttf"});
+    if (run.ExitCode != 0) {
+      state.SkipWithError("vf-fea build failed");
+      return;
+    }
+    state.SetIterationTime(run.CpuSeconds);
+    peakKB = run.PeakResidentKB;
+  }
+  state.counters["peak_MB"] = static_cast<double>(peakKB) / 1024;
+}
+BENCHMARK(BM_FEAClassKerningBuild)->Arg(140)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FeaLibClassKerningBuild(benchmark::State& state) {
+  const std::string fea = BenchClassKerningFile(state.range(0));
+  const std::vector<double> figures =
+      bench::TimePeer(state, "bench_fearules_peer.py", {"build", test::SystemFont(kBenchKernFont), fea, fea + ".twin.ttf"},
+                      "feaLib did not run");
+  if (figures.size() > 1) state.counters["peak_MB"] = figures[1] / 1024;
+}
+BENCHMARK(BM_FeaLibClassKerningBuild)->Arg(140)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_MakeotfKerningBuild(benchmark::State& state) {
   const std::string fea = BenchKerningFile(state.range(0), state.range(1));
   const std::vector<double> figures =

@@ -895,17 +895,12 @@ void TOTLFDParser::ParsePairItem(TGPOSPairLookupSub& aSub, TPositionRun& aRun) {
   }
   const bool singles = first && second && first->IsSingleClass() && second->IsSingleClass();
   if (keep) {
-    auto matches = [&](const TGPOSPair& aOther) {
-      return aOther.fClassFirst && aOther.fClassSecond && aOther.fClassFirst->Matches(*first) &&
-             aOther.fClassSecond->Matches(*second);
-    };
     bool duplicate = false;
     if (singles) {
-      duplicate = aRun.fSinglePairs.count({first, second}) > 0;
-      for (size_t i = 0; i < aRun.fClassPairs.size() && !duplicate; ++i) duplicate = matches(*aRun.fClassPairs[i]);
+      duplicate = aRun.fSinglePairs.count({first, second}) > 0 ||
+                  aRun.fClassPairMatches.Find(aRun.fClassPairs, *first, *second) != nullptr;
     } else {
-      for (const auto& other : aSub.Items().Items())
-        if (matches(*other)) duplicate = true;
+      duplicate = aRun.fPairMatches.Find(aSub.Items().Items(), *first, *second) != nullptr;
     }
     if (duplicate)
       fErrors->RaiseWarning(firstToken, "Duplicate pair items detected \"%s\", \"%s\"",
@@ -929,10 +924,10 @@ void TOTLFDParser::ParsePairItem(TGPOSPairLookupSub& aSub, TPositionRun& aRun) {
   if (keep) {
     SetDeclaredData(pair.get(), firstToken);
     if (singles) {
-      CheckPairOverlap(firstToken, aSub, *pair, aRun.fClassPairs);
+      ReportPairOverlap(firstToken, aSub, *pair, aRun.fClassPairOverlaps.Find(aRun.fClassPairs, *pair));
       aRun.fSinglePairs.insert({first, second});
     } else {
-      CheckPairOverlap(firstToken, aSub, *pair);
+      ReportPairOverlap(firstToken, aSub, *pair, aRun.fPairOverlaps.Find(aSub.Items().Items(), *pair));
       aRun.fClassPairs.push_back(pair.get());
     }
     aSub.Items().Add(std::move(pair));

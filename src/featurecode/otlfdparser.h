@@ -110,6 +110,10 @@ private:
     std::unordered_set<const TGlyphClass*> fSingles;
     std::unordered_set<std::pair<const TGlyphClass*, const TGlyphClass*>, TPairKeyHash> fSinglePairs;
     std::vector<const TGPOSPair*> fClassPairs;  // pairs with a class of more than one glyph
+    // The duplicate and overlap tests over fClassPairs (of a glyph pair) and
+    // over all pairs of the subtable (of a class pair).
+    TPairMatchIndex fClassPairMatches, fPairMatches;
+    TPairOverlapIndex fClassPairOverlaps, fPairOverlaps;
     std::vector<const TGPOSSingle*> fClassSingles;
   };
   void ParseSingleItem(TGPOSSingleLookupSub& aSub, TPositionRun& aRun);

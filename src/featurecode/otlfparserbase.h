@@ -13,6 +13,7 @@
 // OnCheckAbort handler passes unchanged.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "featurecode/compileroptions.h"
@@ -36,6 +38,8 @@
 #include "layout/lookups/gsubligaturelookup.h"
 #include "layout/lookups/gsubmultiplelookup.h"
 #include "layout/lookups/gsubrevchaininglookup.h"
+#include "layout/lookups/gsubsimpleitem.h"
+#include "layout/lookups/gsubsimplelookupsub.h"
 #include "layout/lookups/gsubsinglelookup.h"
 #include "layout/opentypefeatureset.h"
 
@@ -55,6 +59,187 @@ bool TryParseUniName(std::string_view aText, int32_t& aValue);
 
 // What ReportNotFound reports.
 enum class TNotFoundKind : uint8_t { nfClassName, nfClass, nfGlyph, nfCodepoint, nfCodepointNotFound, nfGlyphIndex };
+
+// The indexes below read a list that only grows: the items added since the
+// last look-up are read then, and a list whose last item read moved is read
+// again from its start.
+template <class TIndex>
+class TGrowingList {
+protected:
+  template <class TItem>
+  static const TItem* PointerOf(const TItem* aItem) {
+    return aItem;
+  }
+  template <class TItem>
+  static const TItem* PointerOf(const std::unique_ptr<TItem>& aItem) {
+    return aItem.get();
+  }
+  template <class TList>
+  void Read(const TList& aItems) {
+    TIndex& index = static_cast<TIndex&>(*this);
+    if (fRead > aItems.size() || (fRead > 0 && PointerOf(aItems[fRead - 1]) != fLast)) {
+      index.Restart();
+      fRead = 0;
+    }
+    for (; fRead < aItems.size(); ++fRead) {
+      const auto* item = PointerOf(aItems[fRead]);
+      fLast = item;
+      index.Add(*item, fRead);
+    }
+  }
+
+private:
+  size_t fRead = 0;
+  const void* fLast = nullptr;
+};
+
+// The entries of a substitution subtable by the glyphs of their input, for
+// the test of a new entry against the earlier ones: it costs the size of the
+// entry's input, not the entries of the subtable. The entries are kept by
+// their place and checked against the list itself.
+class TSimpleInputIndex : private TGrowingList<TSimpleInputIndex> {
+public:
+  // Some entry of aItems other than aEntry has aEntry's input.
+  bool HasMatch(const std::vector<std::unique_ptr<TGSUBSimpleItem>>& aItems, const TGSUBSimpleItem& aEntry) {
+    Read(aItems);
+    uint64_t key = 0;
+    if (!Key(aEntry.Input(), key)) return false;
+    const auto found = fEntries.find(key);
+    if (found == fEntries.end()) return false;
+    for (const size_t at : found->second)
+      if (at < aItems.size() && aItems[at].get() != &aEntry && aItems[at]->MatchesInput(aEntry)) return true;
+    return false;
+  }
+
+private:
+  friend class TGrowingList<TSimpleInputIndex>;
+  // False for an input with a missing class, which matches none.
+  static bool Key(const TGlyphClassReferenceList& aInput, uint64_t& aKey) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (int i = 0; i < aInput.Count(); ++i) {
+      const TGlyphClass* glyphClass = aInput[i];
+      if (!glyphClass) return false;
+      for (const TGlyphContainer* glyph : glyphClass->fGlyphs)
+        h = (h ^ reinterpret_cast<uintptr_t>(glyph)) * 0x100000001B3ull;
+      h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;  // where a class ends
+    }
+    aKey = h;
+    return true;
+  }
+  void Restart() { fEntries.clear(); }
+  void Add(const TGSUBSimpleItem& aItem, size_t aAt) {
+    uint64_t key = 0;
+    if (Key(aItem.Input(), key)) fEntries[key].push_back(aAt);
+  }
+
+  std::unordered_map<uint64_t, std::vector<size_t>> fEntries;
+};
+
+// The earlier pairs of a subtable that a new pair's classes overlap, found
+// by glyph instead of by a test against each earlier pair: per glyph the
+// first pair whose first (second) class holds it, and the first whose class
+// is another one. A class pair then costs the size of its classes, not the
+// pairs of its subtable.
+class TPairOverlapIndex : private TGrowingList<TPairOverlapIndex> {
+public:
+  struct TOverlap {
+    const TGPOSPair* fPair = nullptr;  // the first overlapping pair; nil: none
+    bool fFirst = false;               // the first classes overlap, else the second ones
+  };
+  // Over aPairs, in their order, the first pair of which a class overlaps
+  // aPair's on the same side without being the same class; the first
+  // classes are tested before the second ones of the same pair.
+  template <class TList>
+  TOverlap Find(const TList& aPairs, const TGPOSPair& aPair) {
+    Read(aPairs);
+    const TEntry first = fFirsts.Earliest(aPair.fClassFirst);
+    const TEntry second = fSeconds.Earliest(aPair.fClassSecond);
+    if (!first.fPair && !second.fPair) return {};
+    if (first.fAt <= second.fAt) return {first.fPair, true};
+    return {second.fPair, false};
+  }
+
+private:
+  friend class TGrowingList<TPairOverlapIndex>;
+  struct TEntry {
+    size_t fAt = SIZE_MAX;
+    const TGPOSPair* fPair = nullptr;
+    const TGlyphClass* fClass = nullptr;
+  };
+  struct TSlot {
+    TEntry fEarliest;  // the first pair with the glyph on this side
+    TEntry fOther;     // the first with it in a class other than fEarliest's
+  };
+  struct TSide {
+    std::unordered_map<const TGlyphContainer*, TSlot> fGlyphs;
+    // A class read again changes no slot: each of its glyphs already names
+    // it or two earlier classes.
+    std::unordered_set<const TGlyphClass*> fClasses;
+    void Add(const TGlyphClass* aClass, size_t aAt, const TGPOSPair* aPair) {
+      if (!aClass || !fClasses.insert(aClass).second) return;
+      for (const TGlyphContainer* glyph : aClass->fGlyphs) {
+        TSlot& slot = fGlyphs[glyph];
+        if (!slot.fEarliest.fClass) slot.fEarliest = {aAt, aPair, aClass};
+        else if (!slot.fOther.fClass && slot.fEarliest.fClass != aClass) slot.fOther = {aAt, aPair, aClass};
+      }
+    }
+    TEntry Earliest(const TGlyphClass* aClass) const {
+      TEntry best;
+      if (!aClass) return best;
+      for (const TGlyphContainer* glyph : aClass->fGlyphs) {
+        const auto found = fGlyphs.find(glyph);
+        if (found == fGlyphs.end()) continue;
+        const TEntry& entry = found->second.fEarliest.fClass != aClass ? found->second.fEarliest : found->second.fOther;
+        if (entry.fClass && entry.fAt < best.fAt) best = entry;
+      }
+      return best;
+    }
+  };
+  void Restart() {
+    fFirsts = TSide();
+    fSeconds = TSide();
+  }
+  void Add(const TGPOSPair& aPair, size_t aAt) {
+    fFirsts.Add(aPair.fClassFirst, aAt, &aPair);
+    fSeconds.Add(aPair.fClassSecond, aAt, &aPair);
+  }
+
+  TSide fFirsts, fSeconds;
+};
+
+// The first pair of a list whose classes hold the same glyphs as two
+// classes, by the glyphs of both: a look-up costs the size of the classes.
+class TPairMatchIndex : private TGrowingList<TPairMatchIndex> {
+public:
+  template <class TList>
+  const TGPOSPair* Find(const TList& aPairs, const TGlyphClass& aFirst, const TGlyphClass& aSecond) {
+    Read(aPairs);
+    const auto found = fPairs.find(Key(&aFirst, &aSecond));
+    if (found == fPairs.end()) return nullptr;
+    for (const TGPOSPair* pair : found->second)
+      if (pair->fClassFirst && pair->fClassSecond && pair->fClassFirst->Matches(aFirst) &&
+          pair->fClassSecond->Matches(aSecond))
+        return pair;
+    return nullptr;
+  }
+
+private:
+  friend class TGrowingList<TPairMatchIndex>;
+  static uint64_t Key(const TGlyphClass* aFirst, const TGlyphClass* aSecond) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const TGlyphClass* glyphClass : {aFirst, aSecond}) {
+      if (glyphClass)
+        for (const TGlyphContainer* glyph : glyphClass->fGlyphs)
+          h = (h ^ reinterpret_cast<uintptr_t>(glyph)) * 0x100000001B3ull;
+      h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;  // where the first class ends
+    }
+    return h;
+  }
+  void Restart() { fPairs.clear(); }
+  void Add(const TGPOSPair& aPair, size_t) { fPairs[Key(aPair.fClassFirst, aPair.fClassSecond)].push_back(&aPair); }
+
+  std::unordered_map<uint64_t, std::vector<const TGPOSPair*>> fPairs;
+};
 
 template <class T>
 class TAbstractTokenParser : public TObjectEx {};
@@ -229,11 +414,10 @@ public:
       return true;
     }
     if (aEntry.ItemType() == TGSUBSimpleItemType::sitSingle && aAllowDuplicateSingle) return false;
-    for (const auto& other : aSubTable.Items().Items())
-      if (other.get() != &aEntry && other->MatchesInput(aEntry)) {
-        fErrors->RaiseWarning(aToken, "Unreachable entry due to duplicate input: " + Describe(aEntry.Input()));
-        return true;
-      }
+    if (SimpleInputIndexOf(aSubTable).HasMatch(aSubTable.Items().Items(), aEntry)) {
+      fErrors->RaiseWarning(aToken, "Unreachable entry due to duplicate input: " + Describe(aEntry.Input()));
+      return true;
+    }
     return false;
   }
 
@@ -244,6 +428,18 @@ public:
     others.reserve(aSubTable.Items().Items().size());
     for (const auto& other : aSubTable.Items().Items()) others.push_back(other.get());
     return CheckPairOverlap(aToken, aSubTable, aPair, others);
+  }
+  // The same with the overlap an index found.
+  bool ReportPairOverlap(const T* aToken, const TGPOSPairLookupSub& aSubTable, const TGPOSPair& aPair,
+                         const TPairOverlapIndex::TOverlap& aOverlap) {
+    if (aSubTable.fPairPosFormat1 || !aOverlap.fPair) return false;
+    if (aOverlap.fFirst)
+      fErrors->RaiseWarning(aToken, "Class overlap detected in first of pair \"%s\", \"%s\"",
+                            {aPair.fClassFirst->DisplayName(), aOverlap.fPair->fClassFirst->DisplayName()});
+    else
+      fErrors->RaiseWarning(aToken, "Class overlap detected in second of pair \"%s\", \"%s\"",
+                            {aPair.fClassSecond->DisplayName(), aOverlap.fPair->fClassSecond->DisplayName()});
+    return false;
   }
   // The same over the pairs of the subtable that can overlap aPair, in
   // subtable order: a grammar that knows that two pairs of single-glyph
@@ -447,8 +643,35 @@ protected:
     CheckAbort();
     for (const auto& lookup : lookups.Items())
       if (lookup->fName.compare(0, kTempLookupPrefix.size(), kTempLookupPrefix) == 0) lookup->fName.clear();
-    for (const auto& lookup : lookups.Items())
-      if (lookup->fName.empty()) lookups.ForceUniqueName(*lookup, true);
+    NameUnnamedLookups();
+  }
+
+  // Each lookup without a name gets the first "<type><n>" that no other
+  // lookup's name equals in capitals, in lookup order: what the list's
+  // ForceUniqueName gives each in turn. The names taken are kept in a set,
+  // and the numbers of a type found taken are not tried again, as names
+  // are only added here.
+  void NameUnnamedLookups() {
+    TFeatureSetLookupList& lookups = fFeatureSet->fLookups;
+    std::unordered_set<std::string> taken;
+    for (const auto& lookup : lookups.Items()) {
+      std::string name = Trim(lookup->fName);
+      if (!name.empty()) taken.insert(UpperCaseText(name));
+    }
+    std::unordered_map<std::string, int> tried;
+    for (const auto& lookup : lookups.Items()) {
+      if (!lookup->fName.empty()) continue;
+      const std::string type = lookup->LookupTypeDescription();
+      int& n = tried[type];
+      for (;;) {
+        ++n;
+        std::string name = SafeFormat("%s%d", {type, n});
+        std::string key = UpperCaseText(Trim(name));
+        if (key.empty() || !taken.insert(std::move(key)).second) continue;
+        lookup->fName = std::move(name);
+        break;
+      }
+    }
   }
 
   virtual void CheckClasses() {
@@ -636,6 +859,11 @@ protected:
     lookups.Permute(order);
   }
 
+  // Warns of the empty pairs of glyph subtables that no later pair of the
+  // lookup covers, and of the pairs whose first glyphs a class subtable
+  // before theirs already takes. Both tests look glyphs up instead of
+  // comparing each pair with the later ones, so a lookup costs the size of
+  // its classes.
   void CheckPairLookup(TGPOSPairLookup& aLookup) {
     CheckAbort();
     std::vector<TGPOSPairLookupSub*> subs;
@@ -645,45 +873,116 @@ protected:
       subs.push_back(pairs);
     }
     auto format1 = [](const TGPOSPairLookupSub& s) { return s.fSaveFormat != TPairLookupSaveFormat::plsfClasses; };
-    for (size_t s = 0; s < subs.size(); ++s) {
-      if (!format1(*subs[s])) continue;
-      const auto& items = subs[s]->Items().Items();
-      for (size_t k = 0; k < items.size(); ++k) {
+    CheckEmptyPairs(subs, format1);
+    CheckUnreachablePairs(subs, format1);
+  }
+
+  template <class TFormat1>
+  void CheckEmptyPairs(const std::vector<TGPOSPairLookupSub*>& aSubs, const TFormat1& aFormat1) {
+    // A pair that puts nothing covers nothing, and a later pair of the
+    // lookup that holds both its glyphs covers it. The pairs numbered in
+    // lookup order; the later pairs of each two glyphs found by their
+    // glyphs: the last of a second class of one glyph by the two glyphs,
+    // the others by their first glyph.
+    struct TPairKey {
+      const TGlyphContainer* fFirst;
+      const TGlyphContainer* fSecond;
+      bool operator==(const TPairKey&) const = default;
+    };
+    struct TPairKeyHash {
+      size_t operator()(const TPairKey& aKey) const {
+        return std::hash<const void*>()(aKey.fFirst) * 0x9E3779B97F4A7C15ull ^ std::hash<const void*>()(aKey.fSecond);
+      }
+    };
+    std::unordered_map<TPairKey, size_t, TPairKeyHash> lastOfGlyphs;
+    std::unordered_map<const TGlyphContainer*, std::vector<std::pair<size_t, const TGPOSPair*>>> byFirst;
+    bool indexed = false;
+    const auto index = [&] {
+      indexed = true;
+      size_t at = 0;
+      for (const TGPOSPairLookupSub* sub : aSubs)
+        for (const auto& pair : sub->Items().Items()) {
+          const size_t own = at++;
+          if (!pair->fClassFirst || !pair->fClassSecond) continue;
+          const std::vector<TGlyphContainer*>& seconds = pair->fClassSecond->fGlyphs;
+          for (const TGlyphContainer* first : pair->fClassFirst->fGlyphs) {
+            if (seconds.size() == 1) lastOfGlyphs[TPairKey{first, seconds.front()}] = own;
+            else if (!seconds.empty()) byFirst[first].emplace_back(own, pair.get());
+          }
+        }
+    };
+    const auto coveredAfter = [&](size_t aAt, const TGlyphContainer* aFirst, const TGlyphContainer* aSecond) {
+      const auto last = lastOfGlyphs.find(TPairKey{aFirst, aSecond});
+      if (last != lastOfGlyphs.end() && last->second > aAt) return true;
+      const auto list = byFirst.find(aFirst);
+      if (list == byFirst.end()) return false;
+      auto it = std::upper_bound(list->second.begin(), list->second.end(), aAt,
+                                 [](size_t aValue, const auto& aEntry) { return aValue < aEntry.first; });
+      for (; it != list->second.end(); ++it)
+        if (it->second->fClassSecond->ContainsGlyph(aSecond)) return true;
+      return false;
+    };
+    size_t at = 0;
+    for (const TGPOSPairLookupSub* sub : aSubs) {
+      const auto& items = sub->Items().Items();
+      if (!aFormat1(*sub)) {
+        at += items.size();
+        continue;
+      }
+      for (size_t k = 0; k < items.size(); ++k, ++at) {
         const TGPOSPair& pair = *items[k];
         if (!pair.AllEmpty() || !pair.fClassFirst || !pair.fClassSecond || pair.fClassFirst->Count() == 0 ||
             pair.fClassSecond->Count() == 0)
           continue;
-        const TGlyphContainer* first = pair.fClassFirst->fGlyphs[0];
-        const TGlyphContainer* second = pair.fClassSecond->fGlyphs[0];
-        bool covered = false;
-        for (size_t t = s; t < subs.size() && !covered; ++t) {
-          const auto& others = subs[t]->Items().Items();
-          for (size_t m = t == s ? k + 1 : 0; m < others.size() && !covered; ++m)
-            covered = others[m]->fClassFirst && others[m]->fClassSecond &&
-                      others[m]->fClassFirst->ContainsGlyph(first) && others[m]->fClassSecond->ContainsGlyph(second);
-        }
-        if (!covered)
+        if (!indexed) index();
+        if (!coveredAfter(at, pair.fClassFirst->fGlyphs[0], pair.fClassSecond->fGlyphs[0]))
           fErrors->RaiseWarning(PairDeclToken(pair), "Empty pair \"%s\", \"%s\"",
                                 {pair.fClassFirst->DisplayName(), pair.fClassSecond->DisplayName()});
       }
     }
-    std::vector<const TGPOSPair*> unreachable;
-    for (size_t s = 0; s < subs.size(); ++s) {
-      if (format1(*subs[s])) continue;
-      TGlyphClass firsts(fFeatureSet);
-      for (const auto& pair : subs[s]->Items().Items())
-        if (pair->fClassFirst) firsts.AddUniqueByClass(*pair->fClassFirst);
-      for (size_t t = s + 1; t < subs.size(); ++t)
-        for (const auto& pair : subs[t]->Items().Items())
-          if (pair->fClassFirst && firsts.OverlapsWith(*pair->fClassFirst) &&
-              std::find(unreachable.begin(), unreachable.end(), pair.get()) == unreachable.end())
-            unreachable.push_back(pair.get());
+  }
+
+  template <class TFormat1>
+  void CheckUnreachablePairs(const std::vector<TGPOSPairLookupSub*>& aSubs, const TFormat1& aFormat1) {
+    // A class subtable takes every glyph of its first classes: a pair of a
+    // later subtable with one of them is not reached. The warnings go in the
+    // order of the earliest such class subtable of each pair, then of the
+    // pairs: per glyph the first class subtable that takes it.
+    std::unordered_map<const TGlyphContainer*, size_t> takenBy;
+    std::vector<std::pair<size_t, const TGPOSPair*>> unreachable;
+    for (size_t t = 0; t < aSubs.size(); ++t) {
+      if (!takenBy.empty())
+        for (const auto& pair : aSubs[t]->Items().Items()) {
+          if (!pair->fClassFirst) continue;
+          size_t earliest = SIZE_MAX;
+          for (const TGlyphContainer* glyph : pair->fClassFirst->fGlyphs) {
+            const auto found = takenBy.find(glyph);
+            if (found != takenBy.end()) earliest = std::min(earliest, found->second);
+          }
+          if (earliest < t) unreachable.emplace_back(earliest, pair.get());
+        }
+      if (aFormat1(*aSubs[t])) continue;
+      for (const auto& pair : aSubs[t]->Items().Items())
+        if (pair->fClassFirst)
+          for (const TGlyphContainer* glyph : pair->fClassFirst->fGlyphs) takenBy.try_emplace(glyph, t);
     }
-    for (const TGPOSPair* pair : unreachable) {
+    std::stable_sort(unreachable.begin(), unreachable.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [taken, pair] : unreachable) {
       CheckAbort();
       fErrors->RaiseWarning(PairDeclToken(*pair), "One or more glyphs unreachable in pair \"%s\", \"%s\"",
                             {pair->fClassFirst->DisplayName(), pair->fClassSecond->DisplayName()});
     }
+  }
+
+  // The input index of a substitution subtable; the last one asked for is
+  // remembered, as a rule asks for its own subtable's.
+  TSimpleInputIndex& SimpleInputIndexOf(const TAbstractGSUBSimpleLookupSub& aSubTable) {
+    if (&aSubTable != fSimpleInputSub || !fSimpleInput) {
+      fSimpleInput = &fSimpleInputIndexes[&aSubTable];
+      fSimpleInputSub = &aSubTable;
+    }
+    return *fSimpleInput;
   }
 
   TCompilerOutput<T>* fOutput;  // not owned
@@ -696,6 +995,9 @@ protected:
   std::vector<std::string> fLookupOrderList;
   TFeatureParamList fFeatureParamList;
   std::unordered_map<const TOpenTypeFeature*, TFeatureParam*> fFeatureFeatureParamDictionary;
+  std::unordered_map<const TAbstractGSUBSimpleLookupSub*, TSimpleInputIndex> fSimpleInputIndexes;
+  const TAbstractGSUBSimpleLookupSub* fSimpleInputSub = nullptr;
+  TSimpleInputIndex* fSimpleInput = nullptr;
 
 private:
   // The first item of each name of a feature-set list, with its position.

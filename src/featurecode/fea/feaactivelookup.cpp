@@ -5,8 +5,10 @@
 // Cost: the duplicate and overlap tests of singles, pairs and mark bases
 // look entries of single-glyph classes up by their classes and scan only
 // the entries of real classes, so a kerning file of glyph pairs compiles in
-// time linear in its pairs. The entries a rule expands to (the product of
-// its class sizes) count against the glyph-work budget of the parse.
+// time linear in its pairs; the pairs of real classes are looked up by
+// their glyphs (TPairMatchIndex, TPairOverlapIndex), so class kerning does
+// too. The entries a rule expands to (the product of its class sizes) count
+// against the glyph-work budget of the parse.
 #include <algorithm>
 
 #include "featurecode/fea/feaparser.h"
@@ -352,10 +354,7 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
     if (glyphPair) {
       existing = index.FindGlyphPair(aFirst, aSecond, orderIn(index));
     }
-    for (size_t i = 0; i < index.fClassPairs.size() && !existing; ++i) {
-      const TGPOSPair* other = index.fClassPairs[i];
-      if (other->fClassFirst->Matches(*aFirst) && other->fClassSecond->Matches(*aSecond)) existing = other;
-    }
+    if (!existing) existing = index.fClassPairMatches.Find(index.fClassPairs, *aFirst, *aSecond);
     if (existing) {
       fErrors->RaiseWarning(aToken, "Ignore duplicate pair \"%s\", \"%s\"",
                             {existing->fClassFirst->DisplayName(), existing->fClassSecond->DisplayName()});
@@ -379,12 +378,9 @@ void TFEAParser::AddPair(TFEAToken* aToken, TGlyphClass* aFirst, TGlyphClass* aS
         aFirst->fSource == TGlyphClassSource::gcsFont || aSecond->fSource == TGlyphClassSource::gcsFont;
     if (!sub->fPairPosFormat1) {
       // Two pairs of single-glyph classes never overlap but when equal.
-      if (glyphPair) {
-        const TSubtableIndex& index = IndexOf(sub);
-        CheckPairOverlap(aToken, *sub, *pair, index.fClassPairs);
-      } else {
-        CheckPairOverlap(aToken, *sub, *pair);
-      }
+      TSubtableIndex& index = IndexOf(sub);
+      if (glyphPair) ReportPairOverlap(aToken, *sub, *pair, index.fClassPairOverlaps.Find(index.fClassPairs, *pair));
+      else ReportPairOverlap(aToken, *sub, *pair, index.fPairOverlaps.Find(sub->Items().Items(), *pair));
     }
     if (data.LookupPairSource == TGlyphClassSource::gcsSingle && classKind) {
       CloseSubtable(data);

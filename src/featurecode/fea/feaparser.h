@@ -500,6 +500,11 @@ protected:
     // The waiting glyph pairs into the table; the order no longer counts.
     void IndexRisingGlyphPairs();
     std::vector<const TGPOSPair*> fClassPairs;
+    // The duplicate test over fClassPairs; the overlap tests of a glyph pair
+    // over fClassPairs, and of a class pair over all pairs of the subtable.
+    TPairMatchIndex fClassPairMatches;
+    TPairOverlapIndex fClassPairOverlaps;
+    TPairOverlapIndex fPairOverlaps;
     std::unordered_map<const TGlyphClass*, const TGPOSSingle*> fGlyphSingles;
     std::vector<const TGPOSSingle*> fClassSingles;
     std::unordered_set<const TGlyphClass*> fBases;
