@@ -126,10 +126,9 @@ void TVarImporter::LoadFromStreamGvar(TStream& aStream) {
           fGlyphVariations.Add(std::make_unique<TTupleVariationHeaders>(&fFontContainer[i]->Layers()));
       const int64_t from = offsets[static_cast<size_t>(i)], to = offsets[static_cast<size_t>(i) + 1];
       if (to <= from) continue;
-      if (int64_t{dataOffset} + to > size) {
-        TWarningCollector::Add("Glyph variation data out of bounds");
-        continue;
-      }
+      // Glyph data past the table's end: the table is cut short, and no
+      // glyph after it could keep its variations.
+      NeedBytes(aStream, start + dataOffset + from, to - from, "gvar");
       read += to - from;
       if (read > 2 * size)
         RaiseFontExceptionFmt("The gvar table is not valid, as its glyphs share more data than the table holds.", {});
@@ -157,7 +156,11 @@ void TVarImporter::LoadFromStreamAvar(TStream& aStream) {
     TVariationAxes& axes = fFontContainer.VariationAxes();
     if (axisCount > axes.Count())
       RaiseFontExceptionFmt("The avar table has %d axes, the font %d", {axisCount, axes.Count()});
-    for (int i = 0; i < axisCount; ++i) axes[i].LoadValueMapsFromStream(aStream);
+    // Every axis has its segment map, an empty one at least a pair count.
+    for (int i = 0; i < axisCount; ++i) {
+      NeedBytes(aStream, aStream.Position(), 2, "avar");
+      axes[i].LoadValueMapsFromStream(aStream);
+    }
   });
 }
 

@@ -48,7 +48,8 @@ public:
 
   // Axes (used, the first selected) and named instances in user values.
   void LoadFromStreamFvar(TStream& aStream);
-  // One header list per glyph; a glyph whose data runs past its own bytes
+  // One header list per glyph. Glyph data past the table's end raises "The
+  // gvar table is cut short."; a glyph whose data runs past its own bytes
   // keeps no variations, with a warning.
   void LoadFromStreamGvar(TStream& aStream);
   // Segment maps of major version 1 onto the axes in order; other versions
