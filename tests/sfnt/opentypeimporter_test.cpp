@@ -162,8 +162,8 @@ TEST(OpenTypeImporter, BadInputRaisesClearErrorsThatNameTheFile) {
   PutBe(fvar, TableOffset(fvar, "fvar"), 2, 2);
   EXPECT_EQ(errorOf(fvar), "Unknown fvar table version (2.0)");
 
-  // Variation tables cut short refuse the font (as fontTools does) instead
-  // of leaving some glyphs or an axis without their variations.
+  // Variation data cut short or unreadable refuses the font (as fontTools
+  // does) instead of leaving some glyphs or an axis without their variations.
   const TBytes& inter = SmallFont(kImporterInter);
   const size_t gvarAt = TableOffset(inter, "gvar");
   const bool longOffsets = (Be(inter, gvarAt + 14, 2) & 1) != 0;
@@ -187,6 +187,9 @@ TEST(OpenTypeImporter, BadInputRaisesClearErrorsThatNameTheFile) {
       {"gvar ends in the middle of its glyph data", inter,
        [&](TBytes& f) { PutBe(f, Record(f, "gvar") + 12, static_cast<uint32_t>(glyphData(varied + 1) - gvarAt) - 2, 4); },
        "The gvar table is cut short."},
+      {"a glyph announces more tuples than its data holds", inter,
+       [&](TBytes& f) { PutBe(f, glyphData(varied), (Be(f, glyphData(varied), 2) & 0xF000) | 0x0FFF, 2); },
+       "The gvar table is not valid, as the variation data of glyph " + std::to_string(varied) + " cannot be read"},
       {"avar holds its header only", mapped, [&](TBytes& f) { PutBe(f, Record(f, "avar") + 12, 8, 4); },
        "The avar table is cut short."},
   };
