@@ -5,7 +5,6 @@
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
-#include "fontdata/fontinfo.h"
 #include "fontdata/streamprimitives.h"
 #include "foundation/rounding.h"
 #include "foundation/stream.h"
@@ -116,32 +115,34 @@ void TVarImporter::LoadFromStreamGvar(TStream& aStream) {
     aStream.SetPosition(offsetsAt);
     std::vector<int64_t> offsets(static_cast<size_t>(glyphCount) + 1);
     for (int64_t& o : offsets) o = longOffsets ? ReadBigEndianCardinal(aStream) : 2 * int64_t{ReadBigEndianWord(aStream)};
+    // Every glyph's data lies inside the table (else the table is cut short,
+    // and no glyph after the cut could keep its variations). Glyphs whose
+    // offsets share bytes are read again for each of them: the bytes read for
+    // all glyphs together stay within twice the table.
+    int64_t read = 0;
+    for (size_t i = 0; i + 1 < offsets.size(); ++i) {
+      if (offsets[i + 1] <= offsets[i]) continue;
+      NeedBytes(aStream, start + dataOffset + offsets[i], offsets[i + 1] - offsets[i], "gvar");
+      read += offsets[i + 1] - offsets[i];
+    }
+    if (read > 2 * size)
+      RaiseFontExceptionFmt("The gvar table is not valid, as its glyphs share more data than the table holds.", {});
     fGlyphVariations.Clear();
     std::vector<uint8_t> bytes;
-    // Glyphs whose offsets share bytes are read again for each of them: the
-    // bytes read for all glyphs together stay within twice the table.
-    int64_t read = 0;
     for (int i = 0; i < glyphCount; ++i) {
       TTupleVariationHeaders& headers =
           fGlyphVariations.Add(std::make_unique<TTupleVariationHeaders>(&fFontContainer[i]->Layers()));
       const int64_t from = offsets[static_cast<size_t>(i)], to = offsets[static_cast<size_t>(i) + 1];
       if (to <= from) continue;
-      if (int64_t{dataOffset} + to > size) {
-        TWarningCollector::Add("Glyph variation data out of bounds");
-        continue;
-      }
-      read += to - from;
-      if (read > 2 * size)
-        RaiseFontExceptionFmt("The gvar table is not valid, as its glyphs share more data than the table holds.", {});
       bytes.resize(static_cast<size_t>(to - from));
       aStream.SetPosition(start + dataOffset + from);
       aStream.ReadBuffer(bytes.data(), bytes.size());
       TReadOnlyMemoryStream data(bytes.data(), static_cast<int64_t>(bytes.size()));
       try {
         headers.LoadFromStream(data, shared, axisCount);
-      } catch (const Exception&) {
-        headers.Clear();
-        TWarningCollector::Add("Glyph variation data out of bounds");
+      } catch (const Exception& e) {
+        RaiseFontExceptionFmt("The gvar table is not valid, as the variation data of glyph %d cannot be read: %s",
+                              {i, std::string(e.what())});
       }
     }
   });
@@ -157,7 +158,11 @@ void TVarImporter::LoadFromStreamAvar(TStream& aStream) {
     TVariationAxes& axes = fFontContainer.VariationAxes();
     if (axisCount > axes.Count())
       RaiseFontExceptionFmt("The avar table has %d axes, the font %d", {axisCount, axes.Count()});
-    for (int i = 0; i < axisCount; ++i) axes[i].LoadValueMapsFromStream(aStream);
+    // Every axis has its segment map, an empty one at least a pair count.
+    for (int i = 0; i < axisCount; ++i) {
+      NeedBytes(aStream, aStream.Position(), 2, "avar");
+      axes[i].LoadValueMapsFromStream(aStream);
+    }
   });
 }
 

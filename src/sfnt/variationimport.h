@@ -48,8 +48,9 @@ public:
 
   // Axes (used, the first selected) and named instances in user values.
   void LoadFromStreamFvar(TStream& aStream);
-  // One header list per glyph; a glyph whose data runs past its own bytes
-  // keeps no variations, with a warning.
+  // One header list per glyph. Glyph data past the table's end raises "The
+  // gvar table is cut short."; data that cannot be read within its own
+  // bytes raises an error that names the glyph.
   void LoadFromStreamGvar(TStream& aStream);
   // Segment maps of major version 1 onto the axes in order; other versions
   // are ignored.

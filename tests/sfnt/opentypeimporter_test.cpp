@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -160,6 +161,43 @@ TEST(OpenTypeImporter, BadInputRaisesClearErrorsThatNameTheFile) {
   TBytes fvar = SmallFont(kImporterInter);
   PutBe(fvar, TableOffset(fvar, "fvar"), 2, 2);
   EXPECT_EQ(errorOf(fvar), "Unknown fvar table version (2.0)");
+
+  // Variation data cut short or unreadable refuses the font (as fontTools
+  // does) instead of leaving some glyphs or an axis without their variations.
+  const TBytes& inter = SmallFont(kImporterInter);
+  const size_t gvarAt = TableOffset(inter, "gvar");
+  const bool longOffsets = (Be(inter, gvarAt + 14, 2) & 1) != 0;
+  const auto glyphData = [&](uint32_t aGlyph) {
+    return gvarAt + Be(inter, gvarAt + 16, 4) +
+           (longOffsets ? Be(inter, gvarAt + 20 + 4 * aGlyph, 4) : 2 * Be(inter, gvarAt + 20 + 2 * aGlyph, 2));
+  };
+  uint32_t varied = 0;
+  while (glyphData(varied + 1) == glyphData(varied)) ++varied;
+  const std::string maps = folder.fPath + "/maps.ttf";
+  const test::TProcessResult built = test::RunPython(test::FixtureText("variation_axis_maps.py"), {"--build", maps});
+  ASSERT_EQ(built.ExitCode, 0) << built.Errors;
+  const TBytes mapped = test::ReadFileBytes(maps);
+  struct TCase {
+    const char* What;
+    TBytes Font;
+    std::function<void(TBytes&)> Damage;
+    std::string Error;
+  };
+  const TCase cases[] = {
+      {"gvar ends in the middle of its glyph data", inter,
+       [&](TBytes& f) { PutBe(f, Record(f, "gvar") + 12, static_cast<uint32_t>(glyphData(varied + 1) - gvarAt) - 2, 4); },
+       "The gvar table is cut short."},
+      {"a glyph announces more tuples than its data holds", inter,
+       [&](TBytes& f) { PutBe(f, glyphData(varied), (Be(f, glyphData(varied), 2) & 0xF000) | 0x0FFF, 2); },
+       "The gvar table is not valid, as the variation data of glyph " + std::to_string(varied) + " cannot be read"},
+      {"avar holds its header only", mapped, [&](TBytes& f) { PutBe(f, Record(f, "avar") + 12, 8, 4); },
+       "The avar table is cut short."},
+  };
+  for (const TCase& c : cases) {
+    TBytes font = c.Font;
+    c.Damage(font);
+    EXPECT_EQ(errorOf(font).substr(0, c.Error.size()), c.Error) << c.What;
+  }
 
   TBytes version = SmallFont(kCantarell);
   PutBe(version, 0, 0x12345678, 4);
