@@ -450,6 +450,9 @@ void TOpenTypeFeatureSetWriter::WriteLookup(TLookup& aLookup, TTableOptimizer& a
 void TOpenTypeFeatureSetWriter::WriteExtendedSubTables(TLookup& aLookup, bool aOneBySubTable) {
   fExtensionStream.Seek(0, TSeekOrigin::soEnd);
   TTableOptimizer optimizer(fExtensionStream, fExtensionStream.Size());
+  // Behind its own subtable, a large array that does not reach its anchors
+  // gets them right behind it.
+  optimizer.fNestWhenFar = aOneBySubTable;
   for (const auto& sub : aLookup.fSubs) {
     fSubTableStream.Seek(0, TSeekOrigin::soEnd);
     sub->fLookupOffset = fSubTableStream.Size();
