@@ -196,6 +196,9 @@ public:
   void SaveToStream(TStream& aStream);
 
   TOpenTypeFeatureSet* fFeatureSet;  // not owned
+  // Compact placement of the subtables' child tables (measuring stays
+  // normal: its sizes are an upper bound of the compact ones).
+  bool fCompressOTLF = false;
   TLookupObjectList fHelper;
   TMemoryStream fLookupStream;
   TMemoryStream fSubTableStream;
