@@ -361,6 +361,7 @@ void TOpenTypeFeatureSetWriter::WriteLookupList(TStream& aStream) {
   const int64_t start = 2 + 2 * static_cast<int64_t>(count);
   {
     TTableOptimizer optimizer(fSubTableStream, fSubTableStream.Size());
+    optimizer.fCompressOTLF = fCompressOTLF;
     for (int i = 0; i < count; ++i) {
       TLookup& lookup = fHelper[i];
       if (!lookup.fDupe) {
@@ -450,6 +451,10 @@ void TOpenTypeFeatureSetWriter::WriteLookup(TLookup& aLookup, TTableOptimizer& a
 void TOpenTypeFeatureSetWriter::WriteExtendedSubTables(TLookup& aLookup, bool aOneBySubTable) {
   fExtensionStream.Seek(0, TSeekOrigin::soEnd);
   TTableOptimizer optimizer(fExtensionStream, fExtensionStream.Size());
+  // Behind its own subtable, a large array that does not reach its anchors
+  // gets them right behind it.
+  optimizer.fNestWhenFar = aOneBySubTable;
+  optimizer.fCompressOTLF = fCompressOTLF;
   for (const auto& sub : aLookup.fSubs) {
     fSubTableStream.Seek(0, TSeekOrigin::soEnd);
     sub->fLookupOffset = fSubTableStream.Size();

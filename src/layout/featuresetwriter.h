@@ -9,7 +9,10 @@
 // every lookup first and chooses the lookups written as extension lookups,
 // the largest savings first, until the subtables and their child tables fit
 // behind 16-bit offsets; an extension lookup whose shared child tables do
-// not fit is written again with each subtable's child tables right behind it.
+// not fit is written again with each subtable's child tables right behind it,
+// and where those still reach too far (a base array of thousands of anchor
+// offsets, whose anchors would stand behind the coverages and the mark
+// array's anchors), with each child table's own children right behind it.
 //
 // Every 16-bit offset the writer itself places (header, script list,
 // feature list, lookup list and lookup tables) is checked; one that does not
@@ -193,6 +196,9 @@ public:
   void SaveToStream(TStream& aStream);
 
   TOpenTypeFeatureSet* fFeatureSet;  // not owned
+  // Compact placement of the subtables' child tables (measuring stays
+  // normal: its sizes are an upper bound of the compact ones).
+  bool fCompressOTLF = false;
   TLookupObjectList fHelper;
   TMemoryStream fLookupStream;
   TMemoryStream fSubTableStream;

@@ -117,11 +117,16 @@ int64_t TTableOptimizerBase::OffsetValue(int64_t aOffset) const {
   return placement - (fSubOffset != 0 ? fSubOffset : aOffset);
 }
 
+bool TTableOptimizerBase::OffsetFits(int64_t aOffset) const {
+  const int64_t value = OffsetValue(aOffset);
+  return value >= 0 && value <= (fOffsetFormat == TOffsetFormat::ofuint32 ? int64_t{0xFFFFFFFF} : int64_t{0xFFFF});
+}
+
 void TTableOptimizerBase::StoreOffset(TStream& aStream, int64_t aOffset, bool aDummyMode, bool aCompact) const {
   if (aDummyMode) return;
   const int64_t value = OffsetValue(aOffset);
   const bool wide = fOffsetFormat == TOffsetFormat::ofuint32;
-  if (value < 0 || value > (wide ? int64_t{0xFFFFFFFF} : int64_t{0xFFFF})) {
+  if (!OffsetFits(aOffset)) {
     std::string message = SafeFormat(wide ? "%s Offset out of ofuint32 bounds (%d)!" : "%s Offset out of ofuint16 bounds (%d)!",
                                      {ClassName(), value});
     if (!aCompact)
@@ -840,6 +845,29 @@ void TTableOptimizer::PlaceNormal(TStream& aStream) {
   }
 }
 
+void TTableOptimizer::PlaceWithChildren(TTableOptimizerBase& aEntry, TStream& aStream) {
+  if (!aEntry.fRegularCandidate) return;
+  auto* recursive = dynamic_cast<TTableOptimizerRecursive*>(&aEntry);
+  if (!recursive) {
+    aEntry.fOffset = aStream.Position();
+    aStream.WriteBuffer(aEntry.fStream.Memory(), static_cast<size_t>(aEntry.fStream.Size()));
+    aEntry.fRegularCandidate = false;
+    return;
+  }
+  recursive->SaveToStream(aStream);
+  std::vector<TTableOptimizerBase*> children = recursive->fBaseRefs;
+  if (auto* anchor = dynamic_cast<TTableOptimizerAnchorFmt3*>(recursive)) children = {anchor->fVariationX, anchor->fVariationY};
+  if (auto* caret = dynamic_cast<TTableOptimizerCaretFmt3*>(recursive)) children = {caret->fVariation};
+  for (TTableOptimizerBase* child : children)
+    if (child) PlaceWithChildren(*child, aStream);
+}
+
+void TTableOptimizer::PlaceNested(TStream& aStream) {
+  // A table's children are made after it: the walk meets each table before
+  // its children, which its own placement has placed by then.
+  for (const auto& e : fEntries) PlaceWithChildren(*e, aStream);
+}
+
 namespace {
 
 // Compact placement: each cycle the candidate whose start overlaps most
@@ -981,6 +1009,11 @@ void TTableOptimizer::ProcessAll(TStream& aStreamDest, int64_t) {
   if (fEntries.empty()) return;
   fStreamDest = &aStreamDest;
   aStreamDest.Seek(0, TSeekOrigin::soEnd);
+  const int64_t start = aStreamDest.Position();
+  const bool nest = fNestWhenFar && !fCompressOTLF && !fDummyMode;
+  std::vector<char> candidates;
+  if (nest)
+    for (const auto& e : fEntries) candidates.push_back(e->fRegularCandidate);
   for (bool complex : {true, false})
     for (TTableOptimizerRecursive* e : fRecursiveRefs)
       if (e->fRegularCandidate && e->fComplex == complex) e->SaveToStream(aStreamDest);
@@ -988,6 +1021,12 @@ void TTableOptimizer::ProcessAll(TStream& aStreamDest, int64_t) {
     PlaceCompact(aStreamDest);
   else
     PlaceNormal(aStreamDest);
+  if (nest && !std::all_of(fEntries.begin(), fEntries.end(), [&](const auto& e) { return e->OffsetFits(fOffset); })) {
+    aStreamDest.SetSize(start);
+    aStreamDest.Seek(0, TSeekOrigin::soEnd);
+    for (size_t i = 0; i < fEntries.size(); ++i) fEntries[i]->fRegularCandidate = candidates[i] != 0;
+    PlaceNested(aStreamDest);
+  }
   const int64_t end = aStreamDest.Position();
   for (const auto& e : fEntries) e->StoreOffset(aStreamDest, fOffset, fDummyMode, fCompressOTLF);
   aStreamDest.SetPosition(end);

@@ -94,6 +94,8 @@ public:
   // TableOptimizerOffsetException, with a hint on compact placement when
   // aCompact is off.
   void StoreOffset(TStream& aStream, int64_t aOffset, bool aDummyMode, bool aCompact) const;
+  // The offset's value fits its width.
+  bool OffsetFits(int64_t aOffset) const;
   // The offset's value: the placement minus the base.
   int64_t OffsetValue(int64_t aOffset) const;
 };
@@ -310,6 +312,11 @@ public:
   // Compact placement (the "FontExportCompressOTLF" setting, off by
   // default): equal child tables are shared and consecutive ones overlap.
   bool fCompressOTLF = false;
+  // Normal placement that leaves an offset out of its width's reach is
+  // done again with every table's children right behind it (depth first,
+  // in creation order): a large array then reaches its own anchors, which
+  // otherwise stand behind the children of every table before it.
+  bool fNestWhenFar = false;
 
   // Every operation answers the placeholder of the offset width, which the
   // caller writes at aPosition; absent children answer 0 and make no entry.
@@ -432,6 +439,8 @@ private:
   bool ShareBeforeChildren(TTableOptimizerRecursive& aEntry);
   void Truncate(size_t aEntriesMark, size_t aRecursiveMark);
   void PlaceNormal(TStream& aStream);
+  void PlaceNested(TStream& aStream);
+  void PlaceWithChildren(TTableOptimizerBase& aEntry, TStream& aStream);
   void PlaceCompact(TStream& aStream);
 
   std::vector<std::unique_ptr<TTableOptimizerBase>> fEntries;

@@ -13,6 +13,7 @@
 #include "foundation/appsettings.h"
 #include "foundation/stream.h"
 #include "layout/featuresetsplitter.h"
+#include "layout/featuresetwriter.h"
 #include "layout/gdefwriter.h"
 #include "layout/opentypefeature.h"
 #include "layout/opentypefeatureset.h"
@@ -125,7 +126,9 @@ void TOpenTypeExporter::LayoutPass() {
     CheckAbort();
     Progress(aStep);
     TMemoryStream bytes;
-    aSet.SaveToFontStream(bytes);
+    TOpenTypeFeatureSetWriter writer(&aSet);
+    writer.fCompressOTLF = AppSettings().FontExportCompressOTLF;
+    writer.SaveToStream(bytes);
     if (aGSUB) {
       auto& table = AddTable<TTableGSUB>(*fFontTables, "GSUB");
       table.SetMaxContext(aSet.GetMaxContext());

@@ -142,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"بسم الله الرحمن الرحيم", "لا إله إلا هو", "مُحَمَّدٌ ﷺ"}},
         TWriterFontCase{"truetype/noto/NotoSansDevanagari-Regular.ttf", 0, {"-"},
                   {"नमस्ते दुनिया", "क्षत्रिय हिन्दी श्र", "र्कि ङ्क्ष्व"}},
+        // A mark-to-base subtable of 1246 bases and 7 anchor classes, whose
+        // base array cannot reach its anchors behind every other child table.
+        TWriterFontCase{"truetype/noto/NotoSerifTibetan-Regular.ttf", 0, {"-"},
+                  {"བཀྲ་ཤིས་བདེ་ལེགས།", "བསྒྲུབས་རྒྱལ་སྐྱེས་ཀྵ", "ཧཱུྃ་ཧྲཱིཿ་སྒྲིབ་རྟོགས་ཀྱི་ཛྙཱ་ཎྜྲཱི"}},
         TWriterFontCase{"truetype/inter-vf/Inter.var.ttf", 2, {"-", "wght=800"},
                   {"AVATAR Wolf Tyrone 1/2", "office -> 3x4", "Ầ q̣̇ ÅT"}}),
     [](const ::testing::TestParamInfo<TWriterFontCase>& aInfo) {

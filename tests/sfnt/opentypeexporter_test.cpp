@@ -42,6 +42,7 @@
 #include "sfnt/fonttables.h"
 #include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
+#include "sfnt/rawtables.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
 #include "variation/fontmasters.h"
@@ -454,6 +455,51 @@ TEST(ExportTables, AFontWithOnlyGPOSKerning) {
     EXPECT_EQ(tables, c.Tables);
     EXPECT_EQ(exporter->FeatureTags().Count(), 1);
   }
+}
+
+// The setting for compact storage of layout features reaches the GSUB and
+// GPOS writer: equal anchors of the font's mark attachment subtables are
+// stored once, and the export still passes the sanitizer and shapes the
+// font's stacks as the source does, glyph for glyph by outline.
+TEST(ExportTables, CompactLayoutStorageSharesEqualChildTables) {
+  const std::string source = test::SystemFont("truetype/noto/NotoSerifTibetan-Regular.ttf");
+  ASSERT_FALSE(source.empty()) << "NotoSerifTibetan-Regular.ttf is not installed";
+  TFontContainer font;
+  TOpenTypeImporter(font).ImportFromFile(source);
+  const test::TScratch scratch("exporter_compactlayout");
+  const std::string text = scratch.fPath + "/text.txt";
+  std::ofstream(text) << "ཉི་ ཝྺྩི་ ཙྷྐཱོུ་ སཱཿ་ ཀྼྞཱོ་ ཝྴྟུ་ ཞྑཱྀྀ་ ཪཻ་ ནཱྀ་ ཡྱྻཱུཾ་\n"
+                         "ཡྶྒོུ་ ཛྨི་ ཡཹ་ མྑྯ་ ཨྺྛཹྂ་ ཌྷྪྀ་ ཞྻ་ ཡྲཷ་ ཟྵཹ་ བྷྦྷྐླྀ་\n"
+                         "བཀྲ་ཤིས་བདེ་ལེགས། བསྒྲུབས་རྒྱལ་སྐྱེས་ཀྵ ཧཱུྃ་ཧྲཱིཿ་སྒྲིབ་རྟོགས་ཀྱི་ཛྙཱ་ཎྜྲཱི\n";
+  const auto shape = [&](const std::string& aFont) {
+    const test::TProcessResult r = test::RunPython(test::FixtureText("exporter_peer.py"), {"shapeglyphs", aFont, text});
+    EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+    return r.Output;
+  };
+  const std::string expected = shape(source);
+  int64_t gpos[2] = {0, 0};
+  for (const bool compact : {false, true}) {
+    AppSettings().FontExportCompressOTLF = compact;
+    TCustomTTFExportOptions options = PlainOptions();
+    std::unique_ptr<TOpenTypeExporter> exporter;
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = ExportBytes(font, options, &exporter);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << (compact ? "compact: " : "normal: ") << e.what();
+    }
+    AppSettings().FontExportCompressOTLF = false;
+    if (bytes.empty()) continue;
+    const auto* table = dynamic_cast<const TTableGPOS*>(exporter->Table("GPOS"));
+    ASSERT_NE(table, nullptr);
+    gpos[compact] = const_cast<TTableGPOS*>(table)->Stream().Size();
+    const std::string out = scratch.fPath + (compact ? "/compact.ttf" : "/normal.ttf");
+    test::WriteFileBytes(out, bytes);
+    const test::TProcessResult r = test::RunProcess({"ots-sanitize", out, scratch.fPath + "/clean.ttf"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Output << r.Errors;
+    EXPECT_EQ(shape(out), expected) << (compact ? "compact" : "normal");
+  }
+  EXPECT_LT(gpos[1], gpos[0] * 3 / 4);
 }
 
 // --- variation modes and files
