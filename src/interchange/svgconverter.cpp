@@ -81,8 +81,13 @@ void TSVGDocumentConverter::LoadFromText(std::string_view aBytes, const std::str
   fRoot = fDocument.document_element();
   if (!fRoot || !SameTextAscii(fRoot.name(), "svg")) return;
   const int32_t first = fContours.Count();
-  ProcessRootAttributes(fRoot);
-  ProcessGroup(fRoot);
+  try {
+    ProcessRootAttributes(fRoot);
+    ProcessGroup(fRoot);
+  } catch (const EConvertError& e) {
+    // The number's own message, with the document it stands in.
+    throw EConvertError(fWhat + ": " + e.what());
+  }
   for (int32_t i = first; i < fContours.Count(); ++i)
     fContours[i]->TransMatrix(TimesCM(fRepositionMatrix, fTransformationMatrixList[static_cast<size_t>(i)].fMatrix));
   for (int32_t i = first; i < fContours.Count(); ++i)

@@ -14,13 +14,13 @@
 // Contract. The document is parsed whole by LoadXmlDocument (a document type
 // declaration is skipped, never read; no entity beyond XML's own). Text that
 // is not well-formed raises ESVGConverterError naming the source; a number
-// that does not convert raises EConvertError. Path data that meets an
-// unexpected character ends there without an error. The walk has a budget
-// of work (elements walked, points made, characters of path data and
-// transforms read) of a small multiple of the document's size, so nested use
-// elements that fan out raise ESVGConverterError instead of running on; a
-// drawing whose coordinates leave the range of doubles raises the same. A
-// failed load leaves the partial contours for the caller to drop.
+// that does not convert raises EConvertError, naming the source too. Path
+// data that meets an unexpected character ends there without an error. The
+// walk has a budget of work (elements walked, points made, characters of
+// path data and transforms read) of a small multiple of the document's size,
+// so nested use elements that fan out raise ESVGConverterError instead of
+// running on; a drawing whose coordinates leave the range of doubles raises
+// the same. A failed load leaves the partial contours for the caller to drop.
 #pragma once
 
 #include <cstdint>

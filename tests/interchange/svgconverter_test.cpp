@@ -167,7 +167,7 @@ TEST(SVGConverter, BadDocumentsFailWithTheirOwnErrors) {
       {"<svg><path d='M 0 0'/>", false, "test.svg is not well-formed XML"},
       {"<svg><path d='M 0 0'", false, "test.svg is not well-formed XML"},
       {"", false, "test.svg is not well-formed XML"},
-      {Svg("<rect width='10px' height='5'/>"), true, "'10px' is not a valid floating point value"},
+      {Svg("<rect width='10px' height='5'/>"), true, "test.svg: '10px' is not a valid floating point value"},
       {Svg("<rect width='inf' height='5'/>"), true, "'inf' is not a valid floating point value"},
       {Svg("<circle r='50%'/>"), true, "'50%' is not a valid floating point value"},
       {Svg("<use x='' href='#a'/>"), true, "'' is not a valid floating point value"},
