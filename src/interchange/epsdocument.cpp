@@ -23,7 +23,7 @@ void TEPSDocumentReader::Clear() {
 void TEPSDocumentReader::LoadFromFile(const std::string& aFileName) {
   TMemoryStream data;
   data.LoadFromFile(aFileName);
-  LoadFromStream(data);
+  ReadNamingTheFile(aFileName, [&] { LoadFromStream(data); });
 }
 
 void TEPSDocumentReader::LoadFromStream(TMemoryStream& aStream) {

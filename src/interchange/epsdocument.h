@@ -21,6 +21,7 @@ public:
 
   // Box invalid, no drawing part.
   void Clear();
+  // An error the reading raises names the file.
   void LoadFromFile(const std::string& aFileName) override;
   void LoadFromStream(TMemoryStream& aStream) override;
   TMemoryStream& ContentsStream() override { return fContentsStream; }

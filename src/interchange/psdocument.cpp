@@ -257,11 +257,20 @@ void TPSDocumentReader::Clear() {
 void TPSDocumentReader::LoadFromFile(const std::string& aFileName) {
   TMemoryStream data;
   data.LoadFromFile(aFileName);
-  LoadFromStream(data);
-  // The objects read from the file's bytes go with them.
-  TheObjects.clear();
-  fByNumber.clear();
-  fDocument = {};
+  // The objects read from the file's bytes go with them, also when the
+  // reading fails.
+  const auto forget = [this] {
+    TheObjects.clear();
+    fByNumber.clear();
+    fDocument = {};
+  };
+  try {
+    ReadNamingTheFile(aFileName, [&] { LoadFromStream(data); });
+  } catch (...) {
+    forget();
+    throw;
+  }
+  forget();
 }
 
 void TPSDocumentReader::LoadFromStream(TMemoryStream& aStream) {

@@ -138,7 +138,7 @@ public:
 
   void Clear();
   // Reads the whole file, then the document; the results stay, no object
-  // may be loaded after it returns.
+  // may be loaded after it returns. An error the reading raises names the file.
   void LoadFromFile(const std::string& aFileName) override;
   // aStream must live as long as objects are loaded from this document.
   void LoadFromStream(TMemoryStream& aStream) override;

@@ -141,6 +141,18 @@ void InflateRange(const TPSBytes& aSource, std::vector<uint8_t>& aDestination, i
   InflateBounded(aSource.Data + aStart, static_cast<size_t>(aCount), aLimit, aDestination);
 }
 
+void ReadNamingTheFile(const std::string& aFileName, const std::function<void()>& aRead) {
+  try {
+    aRead();
+  } catch (const EConvertError& e) {
+    throw EConvertError(aFileName + ": " + e.what());
+  } catch (const EZDecompressionError& e) {
+    throw EZDecompressionError(aFileName + ": " + e.what());
+  } catch (const EArgumentOutOfRangeException& e) {
+    throw EArgumentOutOfRangeException(aFileName + ": " + e.what());
+  }
+}
+
 size_t PSDecodeBudget(int64_t aInputSize) {
   constexpr size_t kFloor = size_t{64} << 20;
   constexpr size_t kCeiling = size_t{1} << 30;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,11 @@ double NumberObjectValue(const TNumberObject& aNumber);
 // (EZDecompressionError on damaged data and beyond the limit).
 void InflateRange(const TPSBytes& aSource, std::vector<uint8_t>& aDestination, int64_t aStart, int64_t aCount,
                   size_t aLimit);
+
+// Runs aRead, the reading of the file aFileName: a number, inflate or
+// object-stream error it raises is raised again, of its own class, with the
+// file's name before its message.
+void ReadNamingTheFile(const std::string& aFileName, const std::function<void()>& aRead);
 
 // How many decoded bytes one document may make in all: a small multiple of
 // its own size, at least enough for any ordinary drawing, at most an

@@ -81,8 +81,13 @@ void TSVGDocumentConverter::LoadFromText(std::string_view aBytes, const std::str
   fRoot = fDocument.document_element();
   if (!fRoot || !SameTextAscii(fRoot.name(), "svg")) return;
   const int32_t first = fContours.Count();
-  ProcessRootAttributes(fRoot);
-  ProcessGroup(fRoot);
+  try {
+    ProcessRootAttributes(fRoot);
+    ProcessGroup(fRoot);
+  } catch (const EConvertError& e) {
+    // The number's own message, with the document it stands in.
+    throw EConvertError(fWhat + ": " + e.what());
+  }
   for (int32_t i = first; i < fContours.Count(); ++i)
     fContours[i]->TransMatrix(TimesCM(fRepositionMatrix, fTransformationMatrixList[static_cast<size_t>(i)].fMatrix));
   for (int32_t i = first; i < fContours.Count(); ++i)
@@ -271,12 +276,54 @@ void TSVGDocumentConverter::ProcessRect(pugi::xml_node aElement) {
   const double x = SvgAttribute(aElement, "x", 0), y = SvgAttribute(aElement, "y", 0);
   const double w = SvgAttribute(aElement, "width", -1), h = SvgAttribute(aElement, "height", -1);
   if (w <= 0 || h <= 0) return;
+  // The corner radii: one that is missing, "auto" or negative takes the
+  // other's value; each is at most half the side it rounds.
+  auto radius = [aElement](const char* aName) {
+    const pugi::xml_attribute a = aElement.attribute(aName);
+    if (!a || std::string_view(a.value()) == "auto") return -1.0;
+    return SvgNumber(a.value());
+  };
+  double rx = radius("rx"), ry = radius("ry");
+  if (rx < 0) rx = ry;
+  if (ry < 0) ry = rx;
+  rx = std::min(std::max(rx, 0.0), w / 2);
+  ry = std::min(std::max(ry, 0.0), h / 2);
   Spend(kSvgShapeWork);
   TContour& c = NewContour();
-  c.AddNewPointDouble(x, y, true);
-  c.AddNewPointDouble(x + w, y, true);
-  c.AddNewPointDouble(x + w, y + h, true);
-  c.AddNewPointDouble(x, y + h, true);
+  if (rx <= 0 || ry <= 0) {
+    c.AddNewPointDouble(x, y, true);
+    c.AddNewPointDouble(x + w, y, true);
+    c.AddNewPointDouble(x + w, y + h, true);
+    c.AddNewPointDouble(x, y + h, true);
+    return;
+  }
+  // The same way round as the square rectangle, from the end of the top
+  // left corner; each corner a quarter ellipse as AsEllipse draws one.
+  constexpr double kKappa = 0.5522847498307936;
+  const double kx = kKappa * rx, ky = kKappa * ry, r = x + w, b = y + h;
+  auto line = [&c](double aX, double aY) {
+    if (c.Count() > 0) {
+      const TCoordinatePoint& last = c[c.Count() - 1]->Coordinate;
+      if (last.X == aX && last.Y == aY) return;
+    }
+    c.AddNewPointDouble(aX, aY, true);
+  };
+  auto corner = [&c](double aX1, double aY1, double aX2, double aY2) {
+    c.AddNewPointDouble(aX1, aY1, false);
+    c.AddNewPointDouble(aX2, aY2, false);
+  };
+  line(x + rx, y);
+  line(r - rx, y);
+  corner(r - rx + kx, y, r, y + ry - ky);
+  line(r, y + ry);
+  line(r, b - ry);
+  corner(r, b - ry + ky, r - rx + kx, b);
+  line(r - rx, b);
+  line(x + rx, b);
+  corner(x + rx - kx, b, x, b - ry + ky);
+  line(x, b - ry);
+  line(x, y + ry);
+  corner(x, y + ry - ky, x + rx - kx, y);
 }
 
 void TSVGDocumentConverter::ProcessEllipse(pugi::xml_node aElement, bool aCircle) {
@@ -430,8 +477,8 @@ bool TSVGDocumentConverter::ExecuteCommand(char aCommand) {
         const TCoordinatePoint base = CurrentPoint();
         const TCoordinatePoint radii = ReadPair();
         const double rotation = ReadNumber();
-        const TCoordinatePoint flags = ReadPair();
-        Arc(offset(ReadPair(), base), radii.X, radii.Y, rotation, flags.X == 1, flags.Y == 1);
+        const bool largeArc = ReadFlag(), sweep = ReadFlag();
+        Arc(offset(ReadPair(), base), radii.X, radii.Y, rotation, largeArc, sweep);
       } while (repeat());
       return true;
     case 'Z':
@@ -554,6 +601,14 @@ double TSVGDocumentConverter::ReadNumber() {
   const double v = SvgNumber(NumberText());
   SkipBlanks();
   return v;
+}
+
+bool TSVGDocumentConverter::ReadFlag() {
+  // A flag is the one character 0 or 1, so that optimizers may write the two
+  // flags and the number after them without blanks ("0 01.5 2").
+  SkipBlanksAndCommas();
+  if (fPos < fText.size() && (fText[fPos] == '0' || fText[fPos] == '1')) return fText[fPos++] == '1';
+  return SvgNumber(NumberText()) == 1;
 }
 
 TCoordinatePoint TSVGDocumentConverter::ReadPair() {

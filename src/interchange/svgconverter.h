@@ -1,26 +1,26 @@
 // The SVG reader of the outline import: an SVG document's geometry as cubic
 // contours, one per sub-path or shape in document order.
 //
-// What is read: the elements svg, g, use, path, rect, circle, ellipse and
-// polygon, the transform attribute, path data with elliptical arcs, and the
-// placement of the drawing by the Inkscape clipboard element, the root's
-// viewBox or its height (the y axis is turned upwards). Styles, fills,
-// strokes, clipping, text and images are not read; elements nested more than
-// 16 levels below the root are skipped, as are unknown elements and use
-// references that resolve to nothing. A use element refers only to an
-// element placed directly inside a defs element of the same document ("#id");
-// nothing outside the document is ever read.
+// What is read: the elements svg, g, use, path, rect (its corners rounded
+// by rx and ry), circle, ellipse and polygon, the transform attribute, path
+// data with elliptical arcs, and the placement of the drawing by the
+// Inkscape clipboard element, the root's viewBox or its height (the y axis
+// is turned upwards). Styles, fills, strokes, clipping, text and images are
+// not read; elements nested more than 16 levels below the root are skipped,
+// as are unknown elements and use references that resolve to nothing. A use
+// element refers only to an element placed directly inside a defs element
+// of the same document ("#id"); nothing outside the document is ever read.
 //
 // Contract. The document is parsed whole by LoadXmlDocument (a document type
 // declaration is skipped, never read; no entity beyond XML's own). Text that
 // is not well-formed raises ESVGConverterError naming the source; a number
-// that does not convert raises EConvertError. Path data that meets an
-// unexpected character ends there without an error. The walk has a budget
-// of work (elements walked, points made, characters of path data and
-// transforms read) of a small multiple of the document's size, so nested use
-// elements that fan out raise ESVGConverterError instead of running on; a
-// drawing whose coordinates leave the range of doubles raises the same. A
-// failed load leaves the partial contours for the caller to drop.
+// that does not convert raises EConvertError, naming the source too. Path
+// data that meets an unexpected character ends there without an error. The
+// walk has a budget of work (elements walked, points made, characters of
+// path data and transforms read) of a small multiple of the document's size,
+// so nested use elements that fan out raise ESVGConverterError instead of
+// running on; a drawing whose coordinates leave the range of doubles raises
+// the same. A failed load leaves the partial contours for the caller to drop.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +96,7 @@ private:
   std::string_view NumberText();
   double ReadNumber();
   TCoordinatePoint ReadPair();
+  bool ReadFlag();
 
   // --- contours
   TContour& NewContour();

@@ -550,6 +550,45 @@ TEST(VectorReaders, HostilePDFsEndInAnInvalidBoxOrAClearError) {
   }
 }
 
+TEST(VectorReaders, ErrorsOfAFileNameIt) {
+  const test::TScratch scratch("vectorerrors");
+  std::string eps = test::FixtureText("vector/cairo.eps");
+  eps.replace(eps.find("20 20 185 90"), 12, "20 20 99999999999 90");
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Message;
+  } cases[] = {
+      {"count.pdf",
+       BuildPDF([] {
+         auto page = PDFPage();
+         page[2] = "<< /Type /Pages /Kids [3 0 R] /Count 99999999999 >>";
+         return page;
+       }()),
+       "'99999999999' is not a valid integer value"},
+      {"index.pdf",
+       BuildObjectStreamPDF("", "", {{0, 0, 65535}, {2, 5, 7}, {2, 5, 1}, {2, 5, 2}, {1, -4, 0}, {1, -5, 0}, {1, -6, 0}}),
+       "Object 1 is not in its object stream 5."},
+      {"box.eps", eps, "'99999999999' is not a valid integer value"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = scratch.fPath + "/" + c.Name;
+    test::WriteFileText(path, c.Bytes);
+    try {
+      if (std::string(c.Name).find(".eps") != std::string::npos) {
+        TEPSDocumentReader document;
+        document.LoadFromFile(path);
+      } else {
+        TPSDocumentReader document;
+        document.LoadFromFile(path);
+      }
+      ADD_FAILURE() << "no error: " << c.Name;
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), path + ": " + c.Message);
+    }
+  }
+}
+
 TEST(VectorReaders, FilesCutAtAnyByteAreReadOrRefused) {
   for (const char* name : {"classic.pdf", "xrefstream.pdf", "illustrator.ai", "relative.eps", "absolute.eps"}) {
     const std::vector<uint8_t> bytes = test::ReadFileBytes(VectorFixture(name));

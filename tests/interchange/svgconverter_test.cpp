@@ -68,6 +68,9 @@ TEST(SVGConverter, PathDataReadsAsTheStandardDescribes) {
       {"M 0 0 A 10 10 0 0 1 20 0", "[0,0 ~0,-5.52 ~4.48,-10 10,-10 ~15.52,-10 ~20,-5.52 20,0]"},
       {"M 0 0 A -10 10 0 0 1 20 0", "[0,0 ~0,-5.52 ~4.48,-10 10,-10 ~15.52,-10 ~20,-5.52 20,0]"},
       {"M 0 0 A 10 -10 0 0 0 20 0", "[0,0 ~0,5.52 ~4.48,10 10,10 ~15.52,10 ~20,5.52 20,0]"},
+      // Each flag is one character, so optimizers leave out the blanks after them.
+      {"M 0 0 A 10 10 0 0120 0", "[0,0 ~0,-5.52 ~4.48,-10 10,-10 ~15.52,-10 ~20,-5.52 20,0]"},
+      {"M 0 0 a10 10 0 0020 0", "[0,0 ~0,5.52 ~4.48,10 10,10 ~15.52,10 ~20,5.52 20,0]"},
       // Radii too small for the end point grow until they reach it.
       {"M 0 0 A 1 1 0 0 1 20 0", "[0,0 ~0,-5.52 ~4.48,-10 10,-10 ~15.52,-10 ~20,-5.52 20,0]"},
       // An arc to the current point adds nothing; a zero radius draws a line.
@@ -90,6 +93,12 @@ TEST(SVGConverter, ShapesTransformsAndPlacement) {
   } cases[] = {
       {Svg("<rect x='1' y='2' width='10' height='5'/>"), "[1,2 11,2 11,7 1,7]"},
       {Svg("<rect x='1' y='2' height='5'/>"), ""},
+      // Corner radii: a missing one takes the other's value, each at most half its side.
+      {Svg("<rect width='10' height='6' rx='2'/>"),
+       "[2,0 8,0 ~9.1,0 ~10,0.9 10,2 10,4 ~10,5.1 ~9.1,6 8,6 2,6 ~0.9,6 ~0,5.1 0,4 0,2 ~0,0.9 ~0.9,0]"},
+      {Svg("<rect width='4' height='10' ry='5'/>"),
+       "[2,0 ~3.1,0 ~4,2.24 4,5 ~4,7.76 ~3.1,10 2,10 ~0.9,10 ~0,7.76 0,5 ~0,2.24 ~0.9,0]"},
+      {Svg("<rect width='4' height='2' rx='0' ry='1'/>"), "[0,0 4,0 4,2 0,2]"},
       {Svg("<polygon points='0,0 10,0 10,10 0,0'/>"), "[0,0 10,0 10,10]"},
       {Svg("<circle cx='50' cy='50' r='10'/>"),
        "[50,40 ~44.48,40 ~40,44.48 40,50 ~40,55.52 ~44.48,60 50,60 ~55.52,60 ~60,55.52 60,50 ~60,44.48 ~55.52,40]"},
@@ -158,7 +167,7 @@ TEST(SVGConverter, BadDocumentsFailWithTheirOwnErrors) {
       {"<svg><path d='M 0 0'/>", false, "test.svg is not well-formed XML"},
       {"<svg><path d='M 0 0'", false, "test.svg is not well-formed XML"},
       {"", false, "test.svg is not well-formed XML"},
-      {Svg("<rect width='10px' height='5'/>"), true, "'10px' is not a valid floating point value"},
+      {Svg("<rect width='10px' height='5'/>"), true, "test.svg: '10px' is not a valid floating point value"},
       {Svg("<rect width='inf' height='5'/>"), true, "'inf' is not a valid floating point value"},
       {Svg("<circle r='50%'/>"), true, "'50%' is not a valid floating point value"},
       {Svg("<use x='' href='#a'/>"), true, "'' is not a valid floating point value"},

@@ -220,7 +220,7 @@ TEST(SVGPeers, HandMadeDrawingsAgreeWithLibrsvg) {
     ASSERT_EQ(a.Height, b.Height) << name;
     EXPECT_GE(test::MaskIoU(a, b, 0, 0, a.Width, a.Height), 0.99) << name;
   }
-  EXPECT_EQ(drawings, 6);
+  EXPECT_EQ(drawings, 8);
 }
 
 }  // namespace
