@@ -217,9 +217,10 @@ void TCFFFontEntry::CheckOperationBudget(int64_t aBudget) {
 
 namespace {
 
-// String ids are 16-bit: past this many glyph names of their own (leaving
-// room for the Top DICT's texts) a font is written CID-keyed.
-constexpr int32_t kMaxNameKeyedStrings = 0xFFFF + 1 - kCFFStandardStringCount - 32;
+// String ids run from 0 to 64999, the first 391 the standard strings: past
+// this many glyph names of their own (leaving room for the Top DICT's texts)
+// a font is written CID-keyed.
+constexpr int32_t kMaxNameKeyedStrings = 65000 - kCFFStandardStringCount - 32;
 
 // Writes the whole of a prepared stream, wherever it stands.
 void WriteWhole(TStream& aStream, const TMemoryStream& aPart) {

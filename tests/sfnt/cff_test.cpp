@@ -378,14 +378,15 @@ TEST(CFFWrite, AWrittenFontReadsBackInFontToolsAndInOurReader) {
 // CID-keyed (Adobe-Identity-0, one Font DICT), glyph index = CID.
 class TManyGlyphs : public ICFFGlyphSource {
 public:
-  explicit TManyGlyphs(const TDecodedGlyphs& aGlyphs) : fGlyphs(aGlyphs) {}
-  int32_t GlyphCount() const override { return 65400; }
+  explicit TManyGlyphs(const TDecodedGlyphs& aGlyphs, int32_t aCount = 65400) : fGlyphs(aGlyphs), fCount(aCount) {}
+  int32_t GlyphCount() const override { return fCount; }
   std::string GlyphName(int32_t aIndex) const override { return "u" + std::to_string(0x10000 + aIndex); }
   double AdvanceWidth(int32_t aIndex) const override { return fGlyphs.AdvanceWidth(aIndex % fGlyphs.GlyphCount()); }
   const TOutlineElements* GlyphOutline(int32_t aIndex) const override {
     return fGlyphs.GlyphOutline(aIndex % fGlyphs.GlyphCount());
   }
   const TDecodedGlyphs& fGlyphs;
+  const int32_t fCount;
 };
 
 TEST(CFFWrite, MoreGlyphNamesThanStringIdsMakeACIDKeyedFont) {
@@ -431,6 +432,50 @@ print(top.ROS, top.CIDCount, len(top.FDArray), top.FDSelect[65399], top.FDArray[
                                                     {scratch.fPath + "/cff.bin"});
   ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
   EXPECT_EQ(peer.Output, "('Adobe', 'Identity', 0) 65400 1 0 500 Many ManyGlyphs 65400 cid65399\n");
+}
+
+// String ids end at 64999: a font whose glyph names would need more is
+// written CID-keyed, one whose names fit stays name-keyed, and fontTools
+// finds every string id of the name-keyed font within that range.
+TEST(CFFWrite, NameKeyedFontsKeepTheirStringIdsBelow65000) {
+  const std::string path = SystemFont("opentype/cantarell/Cantarell-Regular.otf");
+  ASSERT_FALSE(path.empty());
+  const TDecodedGlyphs glyphs(path, 50);
+  struct TCase {
+    int32_t Glyphs;
+    bool CID;
+  };
+  for (const TCase c : {TCase{64578, false}, TCase{64579, true}, TCase{64690, true}}) {
+    const TManyGlyphs many(glyphs, c.Glyphs);
+    TTableCFF table(TTag('C', 'F', 'F', ' '));
+    TCFFFontEntry& entry = table.CFFFont().AddEntry();
+    entry.fFontName = "Many";
+    entry.fFamilyName = "Many Glyphs";
+    entry.fFullFontName = "Many Glyphs Regular";
+    entry.fCopyright = "A notice";
+    entry.fVersion = "1.000";
+    entry.fWeight = "Regular";
+    table.CFFFont().fGlyphSource = &many;
+    TMemoryStream out;
+    table.SaveToStream(out);
+    TCFFFont back;
+    LoadCFF(back, out.Bytes());
+    EXPECT_EQ(back.GetItem(0).fIsCID, c.CID) << c.Glyphs;
+    TScratch scratch("cff_sids");
+    out.SaveToFile(scratch.fPath + "/cff.bin");
+    const test::TProcessResult peer = test::RunPython(R"PY(
+import sys
+from fontTools.cffLib import CFFFontSet
+cff = CFFFontSet()
+cff.decompile(open(sys.argv[1], "rb"), None)
+top = cff.topDictIndex[0]
+print(hasattr(top, "ROS"), len(top.CharStrings), 391 + len(cff.strings.strings) - 1 <= 64999)
+)PY",
+                                                      {scratch.fPath + "/cff.bin"});
+    ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
+    EXPECT_EQ(peer.Output, std::string(c.CID ? "True" : "False") + " " + std::to_string(c.Glyphs) + " True\n")
+        << c.Glyphs;
+  }
 }
 
 TEST(CFFWrite, TheFontMatrixOfOtherUnitsPerEmAndStandardStrings) {
