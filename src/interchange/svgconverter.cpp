@@ -199,7 +199,9 @@ void TSVGDocumentConverter::ApplyTransform(std::string_view aText) {
       wanted = 6;
     else if (name == "translate" || name == "scale")
       wanted = 2;
-    else if (name == "rotate" || name == "skewX" || name == "skewY")
+    else if (name == "rotate")
+      wanted = 3;  // the angle, and the centre when it is given
+    else if (name == "skewX" || name == "skewY")
       wanted = 1;
     if (wanted == 0) continue;
     std::array<double, 6> v{};
@@ -224,8 +226,10 @@ void TSVGDocumentConverter::ApplyTransform(std::string_view aText) {
     } else if (name == "scale") {
       f = SvgMatrix(v[0], 0, 0, 0, read[1] ? v[1] : v[0], 0);
     } else if (name == "rotate") {
+      // About the centre (cx, cy) when both are given, else the origin.
       const double c = std::cos(v[0] * kDegree), s = std::sin(v[0] * kDegree);
-      f = SvgMatrix(c, -s, 0, s, c, 0);
+      const double cx = read[2] ? v[1] : 0, cy = read[2] ? v[2] : 0;
+      f = SvgMatrix(c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy);
     } else if (v[0] > -89.9 && v[0] < 89.9) {
       (name == "skewX" ? f[1] : f[3]) = std::tan(v[0] * kDegree);
     }
