@@ -37,9 +37,10 @@ void BenchKerningSizes(benchmark::internal::Benchmark* aBench) {
   aBench->Args({200000, 0})->Args({50000, 0})->Args({200000, 10000});
 }
 
-void BM_FEAKerningBuild(benchmark::State& state) {
+// vf-fea building the feature file onto the benchmark font: its CPU time
+// and peak memory.
+void TimeOurBuild(benchmark::State& state, const std::string& fea) {
   const std::string font = test::SystemFont(kBenchKernFont);
-  const std::string fea = BenchKerningFile(state.range(0), state.range(1));
   long peakKB = 0;
   for (auto _ : state) {
     const test::TProcessResult run = test::RunProcess(
@@ -52,6 +53,10 @@ void BM_FEAKerningBuild(benchmark::State& state) {
     peakKB = run.PeakResidentKB;
   }
   state.counters["peak_MB"] = static_cast<double>(peakKB) / 1024;
+}
+
+void BM_FEAKerningBuild(benchmark::State& state) {
+  TimeOurBuild(state, BenchKerningFile(state.range(0), state.range(1)));
 }
 BENCHMARK(BM_FEAKerningBuild)->Apply(BenchKerningSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -73,22 +78,7 @@ std::string BenchClassKerningFile(int64_t aClasses) {
   return fea;
 }
 
-void BM_FEAClassKerningBuild(benchmark::State& state) {
-  const std::string font = test::SystemFont(kBenchKernFont);
-  const std::string fea = BenchClassKerningFile(state.range(0));
-  long peakKB = 0;
-  for (auto _ : state) {
-    const test::TProcessResult run = test::RunProcess(
-        {std::string(VF_BINARY_TESTS_DIR) + "/vf-fea", "build", font, fea, fea + ".ttf"});
-    if (run.ExitCode != 0) {
-      state.SkipWithError("vf-fea build failed");
-      return;
-    }
-    state.SetIterationTime(run.CpuSeconds);
-    peakKB = run.PeakResidentKB;
-  }
-  state.counters["peak_MB"] = static_cast<double>(peakKB) / 1024;
-}
+void BM_FEAClassKerningBuild(benchmark::State& state) { TimeOurBuild(state, BenchClassKerningFile(state.range(0))); }
 BENCHMARK(BM_FEAClassKerningBuild)->Arg(140)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FeaLibClassKerningBuild(benchmark::State& state) {

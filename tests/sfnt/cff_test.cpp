@@ -389,20 +389,46 @@ public:
   const int32_t fCount;
 };
 
+// The CFF table of the glyphs, written as one font entry with its names.
+void WriteCFF(const TManyGlyphs& aGlyphs, TMemoryStream& aOut) {
+  TTableCFF table(TTag('C', 'F', 'F', ' '));
+  TCFFFontEntry& entry = table.CFFFont().AddEntry();
+  entry.fFontName = "Many";
+  entry.fFamilyName = "Many Glyphs";
+  entry.fFullFontName = "Many Glyphs Regular";
+  entry.fCopyright = "A notice";
+  entry.fVersion = "1.000";
+  entry.fWeight = "Regular";
+  entry.fNominalWidthX = 500;
+  entry.Matrix2 = {0.001, 0, 0, 0, 0.001, 0, 0, 0, 1};
+  table.CFFFont().fGlyphSource = &aGlyphs;
+  table.SaveToStream(aOut);
+}
+
+// What fontTools prints of the CFF bytes, decompiled as cff with its Top
+// DICT as top, by the Python line aPrint.
+std::string FontToolsPrints(TMemoryStream& aCFF, const std::string& aPrint) {
+  TScratch scratch("cff_many");
+  aCFF.SaveToFile(scratch.fPath + "/cff.bin");
+  const test::TProcessResult peer = test::RunPython(R"PY(
+import sys
+from fontTools.cffLib import CFFFontSet
+cff = CFFFontSet()
+cff.decompile(open(sys.argv[1], "rb"), None)
+top = cff.topDictIndex[0]
+)PY" + aPrint + "\n",
+                                                    {scratch.fPath + "/cff.bin"});
+  EXPECT_EQ(peer.ExitCode, 0) << peer.Errors;
+  return peer.Output;
+}
+
 TEST(CFFWrite, MoreGlyphNamesThanStringIdsMakeACIDKeyedFont) {
   const std::string path = SystemFont("opentype/cantarell/Cantarell-Regular.otf");
   ASSERT_FALSE(path.empty());
   const TDecodedGlyphs glyphs(path, 50);
   const TManyGlyphs many(glyphs);
-  TTableCFF table(TTag('C', 'F', 'F', ' '));
-  TCFFFontEntry& entry = table.CFFFont().AddEntry();
-  entry.fFontName = "Many";
-  entry.fFamilyName = "Many Glyphs";
-  entry.fNominalWidthX = 500;
-  entry.Matrix2 = {0.001, 0, 0, 0, 0.001, 0, 0, 0, 1};
-  table.CFFFont().fGlyphSource = &many;
   TMemoryStream out;
-  table.SaveToStream(out);
+  WriteCFF(many, out);
   TCFFFont back;
   LoadCFF(back, out.Bytes());
   TCFFFontEntry& read = back.GetItem(0);
@@ -417,21 +443,11 @@ TEST(CFFWrite, MoreGlyphNamesThanStringIdsMakeACIDKeyedFont) {
               "")
         << g;
   }
-  TScratch scratch("cff_cid");
-  out.SaveToFile(scratch.fPath + "/cff.bin");
-  const test::TProcessResult peer = test::RunPython(R"PY(
-import sys
-from fontTools.cffLib import CFFFontSet
-cff = CFFFontSet()
-cff.decompile(open(sys.argv[1], "rb"), None)
-top = cff.topDictIndex[0]
+  EXPECT_EQ(FontToolsPrints(out, R"PY(
 print(top.ROS, top.CIDCount, len(top.FDArray), top.FDSelect[65399], top.FDArray[0].Private.nominalWidthX,
       cff.strings[top.FDArray[0].FontName] if isinstance(top.FDArray[0].FontName, int) else top.FDArray[0].FontName,
-      top.FamilyName, len(top.CharStrings), top.charset[65399])
-)PY",
-                                                    {scratch.fPath + "/cff.bin"});
-  ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
-  EXPECT_EQ(peer.Output, "('Adobe', 'Identity', 0) 65400 1 0 500 Many ManyGlyphs 65400 cid65399\n");
+      top.FamilyName, len(top.CharStrings), top.charset[65399]))PY"),
+            "('Adobe', 'Identity', 0) 65400 1 0 500 Many ManyGlyphs 65400 cid65399\n");
 }
 
 // String ids end at 64999: a font whose glyph names would need more is
@@ -447,33 +463,14 @@ TEST(CFFWrite, NameKeyedFontsKeepTheirStringIdsBelow65000) {
   };
   for (const TCase c : {TCase{64578, false}, TCase{64579, true}, TCase{64690, true}}) {
     const TManyGlyphs many(glyphs, c.Glyphs);
-    TTableCFF table(TTag('C', 'F', 'F', ' '));
-    TCFFFontEntry& entry = table.CFFFont().AddEntry();
-    entry.fFontName = "Many";
-    entry.fFamilyName = "Many Glyphs";
-    entry.fFullFontName = "Many Glyphs Regular";
-    entry.fCopyright = "A notice";
-    entry.fVersion = "1.000";
-    entry.fWeight = "Regular";
-    table.CFFFont().fGlyphSource = &many;
     TMemoryStream out;
-    table.SaveToStream(out);
+    WriteCFF(many, out);
     TCFFFont back;
     LoadCFF(back, out.Bytes());
     EXPECT_EQ(back.GetItem(0).fIsCID, c.CID) << c.Glyphs;
-    TScratch scratch("cff_sids");
-    out.SaveToFile(scratch.fPath + "/cff.bin");
-    const test::TProcessResult peer = test::RunPython(R"PY(
-import sys
-from fontTools.cffLib import CFFFontSet
-cff = CFFFontSet()
-cff.decompile(open(sys.argv[1], "rb"), None)
-top = cff.topDictIndex[0]
-print(hasattr(top, "ROS"), len(top.CharStrings), 391 + len(cff.strings.strings) - 1 <= 64999)
-)PY",
-                                                      {scratch.fPath + "/cff.bin"});
-    ASSERT_EQ(peer.ExitCode, 0) << peer.Errors;
-    EXPECT_EQ(peer.Output, std::string(c.CID ? "True" : "False") + " " + std::to_string(c.Glyphs) + " True\n")
+    EXPECT_EQ(FontToolsPrints(
+                  out, "print(hasattr(top, 'ROS'), len(top.CharStrings), 391 + len(cff.strings.strings) - 1 <= 64999)"),
+              std::string(c.CID ? "True" : "False") + " " + std::to_string(c.Glyphs) + " True\n")
         << c.Glyphs;
   }
 }
