@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <unordered_map>
 
@@ -775,6 +776,10 @@ void TArrangement::KeepWholeContours(TArrangementResult& aResult) {
   std::vector<int8_t> directions(fKeep.begin(), fKeep.end());
   for (const TWhole& w : kept)
     for (int32_t i : edgesOf[w.Contour]) directions[i] = 0;
+  // The operands' own windings, for the part each contour plays among them.
+  std::vector<int8_t> operands(fEdges.size(), 0);
+  for (size_t i = 0; i < fEdges.size(); ++i)
+    if (fEdges[i].Alive) operands[i] = int8_t(std::clamp(fEdges[i].Weight, -127, 127));
   for (const TWhole& w : kept) {
     const std::vector<int32_t>& edges = edgesOf[w.Contour];
     const int8_t wanted = fKeep[edges.front()];
@@ -785,14 +790,26 @@ void TArrangement::KeepWholeContours(TArrangementResult& aResult) {
     // The winding of the rest of the result along the contour (nothing
     // else meets it, so it is the same all along), and inside the contour
     // when it runs forward (a +X ray counts a clockwise contour +1).
-    const int32_t around = RayWinding(fEdges[edges.front()].Cubic.At(0), true, -1, 0, &directions);
+    const V on = fEdges[edges.front()].Cubic.At(0);
+    const int32_t around = RayWinding(on, true, -1, 0, &directions);
     const int32_t forwardInside = around + (clockwiseForward ? 1 : -1);
     const int32_t backwardInside = around - (clockwiseForward ? 1 : -1);
+    // An island of the operands stays one in the result (and a hole one),
+    // and then keeps its own direction wherever that fills the same. One
+    // whose part changed (a hole of one operand inside another, the island
+    // of an exclusion) has only the result's direction to go by.
+    for (int32_t i : edges) operands[i] = 0;
+    const int32_t operandsAround = RayWinding(on, true, -1, 0, &operands);
+    for (int32_t i : edges) operands[i] = 1;
+    const int32_t operandsInside = operandsAround + (clockwiseForward ? 1 : -1);
+    const bool operandIsland = std::abs(operandsInside) > std::abs(operandsAround);
     int8_t direction = wanted;
-    if (island ? forwardInside != 0 : forwardInside == 0)
-      direction = 1;
-    else if (island ? backwardInside != 0 : backwardInside == 0)
-      direction = -1;
+    if (operandIsland == island) {
+      if (island ? forwardInside != 0 : forwardInside == 0)
+        direction = 1;
+      else if (island ? backwardInside != 0 : backwardInside == 0)
+        direction = -1;
+    }
     for (int32_t i : edges) {
       directions[i] = direction;
       fKeep[i] = 0;
