@@ -126,6 +126,26 @@ TCubic Raise(int aDegree, const V* p) {
   return {{p[0], LerpPoint(p[0], p[1], 1.0 / 3), LerpPoint(p[0], p[1], 2.0 / 3), p[1]}};
 }
 
+// A curve that lies on the line through its ends (within kSnap) but does not
+// run steadily along it: it turns back over itself and on again. Its pieces
+// would lie on one another, and no side of it is inside; it fills what the
+// straight line between its ends fills.
+bool FoldsBack(int aDegree, const V* p) {
+  if (aDegree == 1) return false;
+  const V chord = p[aDegree] - p[0];
+  const double length = std::sqrt(Dot(chord, chord));
+  if (length < kSnap) return false;
+  for (int i = 1; i < aDegree; ++i)
+    if (std::fabs(Cross(chord, p[i] - p[0])) > kSnap * length) return false;
+  // How far along the chord the points lie, and whether the curve's advance
+  // along it (a Bernstein polynomial of degree aDegree - 1) goes below zero.
+  double along[4];
+  for (int i = 0; i <= aDegree; ++i) along[i] = Dot(chord, p[i] - p[0]) / length;
+  if (aDegree == 2) return along[1] < 0 || along[1] > along[2];
+  const double a = along[1] - along[0], b = along[2] - along[1], c = along[3] - along[2];
+  return a < 0 || c < 0 || (b < 0 && b * b > a * c);
+}
+
 // The control points of the piece t0..t1 of a segment in its own degree.
 void SubSegment(const TSegment& s, double t0, double t1, V* aOut) {
   if (s.Degree == 3) {
@@ -288,6 +308,10 @@ void TArrangement::ReadContour(const TContour& c, int32_t aIndex) {
     s.StartVertex = current;
     s.EndVertex = closing ? firstRecord : AddRecord(s.P[s.Degree], true, end.Implied);
     if (closing) s.P[s.Degree] = pts[start].P;
+    if (FoldsBack(s.Degree, s.P)) {
+      s.P[1] = s.P[s.Degree];
+      s.Degree = 1;
+    }
     current = s.EndVertex;
     s.Cubic = Raise(s.Degree, s.P);
     s.Box = HullBox(s.Cubic);

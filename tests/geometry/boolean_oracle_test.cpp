@@ -112,6 +112,7 @@ TEST(BooleanOracle, Reproducers) {
       {"uni214C", "a quadratic glyph took seconds", 0},
       {"uni2617", "a shallow crossing of a quadratic with its copy beside a corner of the copy", 0},
       {"uni2624", "a corner within a ten-thousandth of a unit of another curve", 0},
+      {"cid24378", "a cubic lying on a line that turns back over itself and on again: its side was judged where it ran backwards", 0},
       {"uni20A6", "the counters of one copy, islands of the exclusion inside the other, kept running as holes", 0},
   };
   for (const TCase& c : cases) {
