@@ -127,7 +127,7 @@ TCubic Raise(int aDegree, const V* p) {
 }
 
 // A curve that lies on the line through its ends (within kSnap) but does not
-// run steadily along it: it turns back over itself and on again. Its pieces
+// run steadily along it: it turns back over itself and on again. Its stretches
 // would lie on one another, and no side of it is inside; it fills what the
 // straight line between its ends fills.
 bool FoldsBack(int aDegree, const V* p) {
@@ -753,7 +753,8 @@ void TArrangement::Classify() {
 // it came instead of being linked again from its edges. It keeps its own
 // direction where that fills what the operation selects: around an island
 // any direction fills it, a hole must run against the winding around it
-// (the result's contours about it, outer ones decided first).
+// (the result's contours about it, outer ones decided first). One whose
+// role the operation changed runs the result's way.
 void TArrangement::KeepWholeContours(TArrangementResult& aResult) {
   const size_t contours = fContourSegments.size();
   std::vector<int32_t> owner(fVertices.size(), -1);  // -2: shared
@@ -800,7 +801,7 @@ void TArrangement::KeepWholeContours(TArrangementResult& aResult) {
   std::vector<int8_t> directions(fKeep.begin(), fKeep.end());
   for (const TWhole& w : kept)
     for (int32_t i : edgesOf[w.Contour]) directions[i] = 0;
-  // The operands' own windings, for the part each contour plays among them.
+  // The operands' own windings, for the role each contour plays among them.
   std::vector<int8_t> operands(fEdges.size(), 0);
   for (size_t i = 0; i < fEdges.size(); ++i)
     if (fEdges[i].Alive) operands[i] = int8_t(std::clamp(fEdges[i].Weight, -127, 127));
@@ -820,7 +821,7 @@ void TArrangement::KeepWholeContours(TArrangementResult& aResult) {
     const int32_t backwardInside = around - (clockwiseForward ? 1 : -1);
     // An island of the operands stays one in the result (and a hole one),
     // and then keeps its own direction wherever that fills the same. One
-    // whose part changed (a hole of one operand inside another, the island
+    // whose role changed (a hole of one operand inside another, the island
     // of an exclusion) has only the result's direction to go by.
     for (int32_t i : edges) operands[i] = 0;
     const int32_t operandsAround = RayWinding(on, true, -1, 0, &operands);
