@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <unordered_map>
 
@@ -123,6 +124,26 @@ TCubic Raise(int aDegree, const V* p) {
   if (aDegree == 3) return {{p[0], p[1], p[2], p[3]}};
   if (aDegree == 2) return {{p[0], p[0] + (p[1] - p[0]) * (2.0 / 3), p[2] + (p[1] - p[2]) * (2.0 / 3), p[2]}};
   return {{p[0], LerpPoint(p[0], p[1], 1.0 / 3), LerpPoint(p[0], p[1], 2.0 / 3), p[1]}};
+}
+
+// A curve that lies on the line through its ends (within kSnap) but does not
+// run steadily along it: it turns back over itself and on again. Its stretches
+// would lie on one another, and no side of it is inside; it fills what the
+// straight line between its ends fills.
+bool FoldsBack(int aDegree, const V* p) {
+  if (aDegree == 1) return false;
+  const V chord = p[aDegree] - p[0];
+  const double length = std::sqrt(Dot(chord, chord));
+  if (length < kSnap) return false;
+  for (int i = 1; i < aDegree; ++i)
+    if (std::fabs(Cross(chord, p[i] - p[0])) > kSnap * length) return false;
+  // How far along the chord the points lie, and whether the curve's advance
+  // along it (a Bernstein polynomial of degree aDegree - 1) goes below zero.
+  double along[4];
+  for (int i = 0; i <= aDegree; ++i) along[i] = Dot(chord, p[i] - p[0]) / length;
+  if (aDegree == 2) return along[1] < 0 || along[1] > along[2];
+  const double a = along[1] - along[0], b = along[2] - along[1], c = along[3] - along[2];
+  return a < 0 || c < 0 || (b < 0 && b * b > a * c);
 }
 
 // The control points of the piece t0..t1 of a segment in its own degree.
@@ -287,6 +308,10 @@ void TArrangement::ReadContour(const TContour& c, int32_t aIndex) {
     s.StartVertex = current;
     s.EndVertex = closing ? firstRecord : AddRecord(s.P[s.Degree], true, end.Implied);
     if (closing) s.P[s.Degree] = pts[start].P;
+    if (FoldsBack(s.Degree, s.P)) {
+      s.P[1] = s.P[s.Degree];
+      s.Degree = 1;
+    }
     current = s.EndVertex;
     s.Cubic = Raise(s.Degree, s.P);
     s.Box = HullBox(s.Cubic);
@@ -728,7 +753,8 @@ void TArrangement::Classify() {
 // it came instead of being linked again from its edges. It keeps its own
 // direction where that fills what the operation selects: around an island
 // any direction fills it, a hole must run against the winding around it
-// (the result's contours about it, outer ones decided first).
+// (the result's contours about it, outer ones decided first). One whose
+// role the operation changed runs the result's way.
 void TArrangement::KeepWholeContours(TArrangementResult& aResult) {
   const size_t contours = fContourSegments.size();
   std::vector<int32_t> owner(fVertices.size(), -1);  // -2: shared
@@ -775,6 +801,10 @@ void TArrangement::KeepWholeContours(TArrangementResult& aResult) {
   std::vector<int8_t> directions(fKeep.begin(), fKeep.end());
   for (const TWhole& w : kept)
     for (int32_t i : edgesOf[w.Contour]) directions[i] = 0;
+  // The operands' own windings, for the role each contour plays among them.
+  std::vector<int8_t> operands(fEdges.size(), 0);
+  for (size_t i = 0; i < fEdges.size(); ++i)
+    if (fEdges[i].Alive) operands[i] = int8_t(std::clamp(fEdges[i].Weight, -127, 127));
   for (const TWhole& w : kept) {
     const std::vector<int32_t>& edges = edgesOf[w.Contour];
     const int8_t wanted = fKeep[edges.front()];
@@ -785,14 +815,26 @@ void TArrangement::KeepWholeContours(TArrangementResult& aResult) {
     // The winding of the rest of the result along the contour (nothing
     // else meets it, so it is the same all along), and inside the contour
     // when it runs forward (a +X ray counts a clockwise contour +1).
-    const int32_t around = RayWinding(fEdges[edges.front()].Cubic.At(0), true, -1, 0, &directions);
+    const V on = fEdges[edges.front()].Cubic.At(0);
+    const int32_t around = RayWinding(on, true, -1, 0, &directions);
     const int32_t forwardInside = around + (clockwiseForward ? 1 : -1);
     const int32_t backwardInside = around - (clockwiseForward ? 1 : -1);
+    // An island of the operands stays one in the result (and a hole one),
+    // and then keeps its own direction wherever that fills the same. One
+    // whose role changed (a hole of one operand inside another, the island
+    // of an exclusion) has only the result's direction to go by.
+    for (int32_t i : edges) operands[i] = 0;
+    const int32_t operandsAround = RayWinding(on, true, -1, 0, &operands);
+    for (int32_t i : edges) operands[i] = 1;
+    const int32_t operandsInside = operandsAround + (clockwiseForward ? 1 : -1);
+    const bool operandIsland = std::abs(operandsInside) > std::abs(operandsAround);
     int8_t direction = wanted;
-    if (island ? forwardInside != 0 : forwardInside == 0)
-      direction = 1;
-    else if (island ? backwardInside != 0 : backwardInside == 0)
-      direction = -1;
+    if (operandIsland == island) {
+      if (island ? forwardInside != 0 : forwardInside == 0)
+        direction = 1;
+      else if (island ? backwardInside != 0 : backwardInside == 0)
+        direction = -1;
+    }
     for (int32_t i : edges) {
       directions[i] = direction;
       fKeep[i] = 0;

@@ -14,7 +14,9 @@
 // itself, the same points in the same order from the same start point, so
 // that uniting an outline leaves alone what overlaps nothing. It is turned
 // round (start point kept) only where its own direction would fill a hole
-// or empty an island of the result.
+// or empty an island of the result, or where a hole of the operands became
+// an island of the result (or the other way round): that one runs the
+// result's way.
 // The result lists its contours in the order of the first input each one
 // comes from.
 //

@@ -158,19 +158,19 @@ TEST(BooleanGlyphs, NotoSansContoursThatCrossNothingComeOutAsTheyWentIn) {
   EXPECT_EQ(changed, 0) << "changed:" << changedNames;
 }
 
-TEST(BooleanGlyphs, DejaVuSans) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 40, 0.02); }
-TEST(BooleanGlyphs, NotoSerif) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 40, 0.02); }
-TEST(BooleanGlyphs, Ideographic) { CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 200, 0.02); }
+TEST(BooleanGlyphs, DejaVuSans) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 40, 0); }
+TEST(BooleanGlyphs, NotoSerif) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 40, 0); }
+TEST(BooleanGlyphs, Ideographic) { CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 200, 0); }
 
 }  // namespace
 }  // namespace vf::test
 
 namespace vf::test {
 namespace {
-TEST(BooleanGlyphs, DejaVuSansWithShiftedCopy) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 60, 0.05, 37); }
-TEST(BooleanGlyphs, NotoSerifWithShiftedCopy) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 60, 0.05, 41); }
+TEST(BooleanGlyphs, DejaVuSansWithShiftedCopy) { CheckFont("truetype/dejavu/DejaVuSans.ttf", 60, 0, 37); }
+TEST(BooleanGlyphs, NotoSerifWithShiftedCopy) { CheckFont("truetype/noto/NotoSerif-Regular.ttf", 60, 0, 41); }
 TEST(BooleanGlyphs, IdeographicWithShiftedCopy) {
-  CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 1500, 0.05, 29);
+  CheckFont("truetype/noto/NotoSerifTangut-Regular.ttf", 1500, 0, 29);
 }
 }  // namespace
 }  // namespace vf::test

@@ -1,8 +1,8 @@
 // Union, intersection and exclusion of real glyphs with shifted copies of
 // themselves, judged by the raster oracle: the operands' winding counts,
 // selected as the operation selects them, against the filled result, at two
-// units a pixel. A result must keep the shape, must not cross itself and the
-// operation must not fail. The default run takes a sample of each font;
+// units a pixel. A result must keep the shape, must run one way round (its
+// holes the other), must not cross itself and the operation must not fail. The default run takes a sample of each font;
 // VF_FULL_SWEEP=1 takes every glyph.
 #include <gtest/gtest.h>
 
@@ -55,6 +55,10 @@ std::string Judge(const std::vector<std::unique_ptr<TContour>>& aOperands, Op aO
   const int wrong = InteriorDifferences(expected, got);
   std::string verdict;
   if (wrong > kAllowedPixels) verdict += "wrong shape (" + std::to_string(wrong) + " pixels)";
+  int positive, negative;
+  WindingSigns(Refs(r.Contours), kUnitsPerPixel, positive, negative);
+  if (std::min(positive, negative) > kAllowedPixels)
+    verdict += " runs both ways round (" + std::to_string(std::min(positive, negative)) + " pixels)";
   const int crossings = CrossingEdges(Refs(r.Contours));
   if (crossings > 0) verdict += " crosses itself (" + std::to_string(crossings) + ")";
   if (aResult) *aResult = std::move(r);
@@ -108,6 +112,8 @@ TEST(BooleanOracle, Reproducers) {
       {"uni214C", "a quadratic glyph took seconds", 0},
       {"uni2617", "a shallow crossing of a quadratic with its copy beside a corner of the copy", 0},
       {"uni2624", "a corner within a ten-thousandth of a unit of another curve", 0},
+      {"cid24378", "a cubic lying on a line that turns back over itself and on again: its side was judged where it ran backwards", 0},
+      {"uni20A6", "the counters of one copy, islands of the exclusion inside the other, kept running as holes", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Glyph) + ": " + c.Fault);

@@ -199,6 +199,27 @@ void RasterizeOperation(const TContourRefs& aOperands, TMSIOperation aOperation,
   RasterizeBoth(aOperands, select, aResult, aUnitsPerPixel, aExpected, aGot);
 }
 
+void WindingSigns(const TContourRefs& aContours, double aUnitsPerPixel, int& aPositive, int& aNegative) {
+  TRaster positive, negative, none;
+  RasterizeBoth(aContours, [](int w) { return w > 0; }, {}, aUnitsPerPixel, positive, none);
+  RasterizeBoth(aContours, [](int w) { return w < 0; }, {}, aUnitsPerPixel, negative, none);
+  // Only pixels whose neighbours all share their sign: a span of no width
+  // through a pixel centre (where two edges meet on a row) fills a lone pixel.
+  auto interior = [](const TRaster& r) {
+    int n = 0;
+    for (int y = 0; y < r.Height; ++y)
+      for (int x = 0; x < r.Width; ++x) {
+        bool all = true;
+        for (int dy = -1; dy <= 1 && all; ++dy)
+          for (int dx = -1; dx <= 1 && all; ++dx) all = r.At(x + dx, y + dy);
+        n += all;
+      }
+    return n;
+  };
+  aPositive = interior(positive);
+  aNegative = interior(negative);
+}
+
 int CrossingEdges(const TContourRefs& aContours, bool aCountTouches) {
   struct TPiece {
     TEdge E;

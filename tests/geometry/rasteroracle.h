@@ -35,6 +35,10 @@ int FilledArea(const TContourRefs& aContours);
 // either sign); aGot: where aResult is filled. Both over the same box.
 void RasterizeOperation(const TContourRefs& aOperands, TMSIOperation aOperation, const TContourRefs& aResult,
                         double aUnitsPerPixel, TRaster& aExpected, TRaster& aGot);
+// The interior pixels (aUnitsPerPixel units a side) where the winding count
+// of the outlines is positive and where it is negative: a result whose
+// contours all run its own way round (holes the other way) has one of them only.
+void WindingSigns(const TContourRefs& aContours, double aUnitsPerPixel, int& aPositive, int& aNegative);
 // How often two edges of the outlines cross, within one contour or between
 // two (edges that only meet at a point do not count, unless aCountTouches).
 int CrossingEdges(const TContourRefs& aContours, bool aCountTouches = false);
