@@ -69,6 +69,25 @@ std::vector<std::string> Shape(const std::string& aFont, const std::string& aWor
   return lines;
 }
 
+// 300 words of the alphabet shaped by hb-shape in aFont and in aReference
+// (exported alike, so glyph ids agree): each differing word fails, the
+// first five with both runs shown under the fonts' labels.
+void ExpectShapesAlike(const std::string& aFolder, const std::string& aAlphabet, const std::string& aFont,
+                       const char* aLabel, const std::string& aReference, const char* aReferenceLabel) {
+  const std::string wordsFile = aFolder + "/words.txt";
+  const std::string words = Words(aAlphabet, 300);
+  std::ofstream(wordsFile) << words;
+  const std::vector<std::string> expected = Shape(aReference, wordsFile), actual = Shape(aFont, wordsFile);
+  ASSERT_EQ(actual.size(), expected.size());
+  const std::vector<std::string> lines = Split(words);
+  int differing = 0;
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (actual[i] != expected[i] && ++differing <= 5)
+      ADD_FAILURE() << lines[i] << "\n " << aLabel << " " << actual[i] << "\n " << aReferenceLabel << " "
+                    << expected[i];
+  EXPECT_EQ(differing, 0);
+}
+
 class OTLFDFonts : public ::testing::TestWithParam<TFontCase> {};
 
 TEST_P(OTLFDFonts, CompiledFontShapesAsTheFeaLibTwin) {
@@ -111,17 +130,7 @@ TEST_P(OTLFDFonts, CompiledFontShapesAsTheFeaLibTwin) {
     EXPECT_EQ(sane.ExitCode, 0) << file << "\n" << sane.Output << sane.Errors;
   }
 
-  const std::string wordsFile = scratch.fPath + "/words.txt";
-  const std::string words = Words(c.alphabet, 300);
-  std::ofstream(wordsFile) << words;
-  const std::vector<std::string> expected = Shape(twin, wordsFile), actual = Shape(ours, wordsFile);
-  ASSERT_EQ(actual.size(), expected.size());
-  const std::vector<std::string> lines = Split(words);
-  int differing = 0;
-  for (size_t i = 0; i < expected.size(); ++i)
-    if (actual[i] != expected[i] && ++differing <= 5)
-      ADD_FAILURE() << lines[i] << "\n ours " << actual[i] << "\n twin " << expected[i];
-  EXPECT_EQ(differing, 0);
+  ExpectShapesAlike(scratch.fPath, c.alphabet, ours, "ours", twin, "twin");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, OTLFDFonts,
@@ -185,17 +194,7 @@ TEST_P(OTLFDRoundTrip, WrittenTextShapesAsTheFontsOwnLayout) {
   ApplyStagedFeatureSet(font, *compiled);
   TOpenTypeExporter(font, options, font.FontMasters().DefaultMaster()).ExportToFile(back);
 
-  const std::string wordsFile = scratch.fPath + "/words.txt";
-  const std::string words = Words(c.alphabet, 300);
-  std::ofstream(wordsFile) << words;
-  const std::vector<std::string> expected = Shape(own, wordsFile), actual = Shape(back, wordsFile);
-  ASSERT_EQ(actual.size(), expected.size());
-  const std::vector<std::string> lines = Split(words);
-  int differing = 0;
-  for (size_t i = 0; i < expected.size(); ++i)
-    if (actual[i] != expected[i] && ++differing <= 5)
-      ADD_FAILURE() << lines[i] << "\n back " << actual[i] << "\n own  " << expected[i];
-  EXPECT_EQ(differing, 0);
+  ExpectShapesAlike(scratch.fPath, c.alphabet, back, "back", own, "own ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
