@@ -836,29 +836,26 @@ uint32_t TTableOptimizer::OptStoreFeatVarFeatureSubst(TStream& aStream, int64_t 
 
 // --- placement
 
+void TTableOptimizer::PlaceEntry(TTableOptimizerBase& aEntry, TStream& aStream) {
+  aEntry.fOffset = aStream.Position();
+  aStream.WriteBuffer(aEntry.fStream.Memory(), static_cast<size_t>(aEntry.fStream.Size()));
+  aEntry.fRegularCandidate = false;
+}
+
 void TTableOptimizer::PlaceNormal(TStream& aStream) {
-  for (const auto& e : fEntries) {
-    if (!e->fRegularCandidate || IsRecursive(*e)) continue;
-    e->fOffset = aStream.Position();
-    aStream.WriteBuffer(e->fStream.Memory(), static_cast<size_t>(e->fStream.Size()));
-    e->fRegularCandidate = false;
-  }
+  for (const auto& e : fEntries)
+    if (e->fRegularCandidate && !IsRecursive(*e)) PlaceEntry(*e, aStream);
 }
 
 void TTableOptimizer::PlaceWithChildren(TTableOptimizerBase& aEntry, TStream& aStream) {
   if (!aEntry.fRegularCandidate) return;
   auto* recursive = dynamic_cast<TTableOptimizerRecursive*>(&aEntry);
   if (!recursive) {
-    aEntry.fOffset = aStream.Position();
-    aStream.WriteBuffer(aEntry.fStream.Memory(), static_cast<size_t>(aEntry.fStream.Size()));
-    aEntry.fRegularCandidate = false;
+    PlaceEntry(aEntry, aStream);
     return;
   }
   recursive->SaveToStream(aStream);
-  std::vector<TTableOptimizerBase*> children = recursive->fBaseRefs;
-  if (auto* anchor = dynamic_cast<TTableOptimizerAnchorFmt3*>(recursive)) children = {anchor->fVariationX, anchor->fVariationY};
-  if (auto* caret = dynamic_cast<TTableOptimizerCaretFmt3*>(recursive)) children = {caret->fVariation};
-  for (TTableOptimizerBase* child : children)
+  for (TTableOptimizerBase* child : recursive->Children())
     if (child) PlaceWithChildren(*child, aStream);
 }
 

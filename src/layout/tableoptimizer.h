@@ -116,6 +116,9 @@ public:
   // Writes the table at the stream's position; each child's offset field is
   // recorded there (counting from this table) and gets its placeholder.
   virtual void WriteTable(TStream& aStream);
+  // The child entries, absent ones as nullptr (fBaseRefs, or the table's
+  // own child fields).
+  virtual std::vector<TTableOptimizerBase*> Children() const { return fBaseRefs; }
   // Structural equality with an earlier entry.
   virtual bool SameEx(const TTableOptimizerRecursive& aEntry) const = 0;
   // Equal for entries that are SameEx (the index FindSame looks in).
@@ -140,6 +143,7 @@ public:
   int16_t fXCoord = 0, fYCoord = 0;
   TTableOptimizerBase* fVariationX = nullptr;
   TTableOptimizerBase* fVariationY = nullptr;
+  std::vector<TTableOptimizerBase*> Children() const override { return {fVariationX, fVariationY}; }
   void WriteTable(TStream& aStream) override;
   bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
   uint64_t SameHash() const override;
@@ -151,6 +155,7 @@ public:
   using TTableOptimizerRecursive::TTableOptimizerRecursive;
   int16_t fCoord = 0;
   TTableOptimizerBase* fVariation = nullptr;
+  std::vector<TTableOptimizerBase*> Children() const override { return {fVariation}; }
   void WriteTable(TStream& aStream) override;
   bool SameEx(const TTableOptimizerRecursive& aEntry) const override;
   uint64_t SameHash() const override;
@@ -439,6 +444,9 @@ private:
   bool ShareBeforeChildren(TTableOptimizerRecursive& aEntry);
   void Truncate(size_t aEntriesMark, size_t aRecursiveMark);
   void PlaceNormal(TStream& aStream);
+  // A table that is not recursive at the stream's position, no longer a
+  // candidate.
+  static void PlaceEntry(TTableOptimizerBase& aEntry, TStream& aStream);
   void PlaceNested(TStream& aStream);
   void PlaceWithChildren(TTableOptimizerBase& aEntry, TStream& aStream);
   void PlaceCompact(TStream& aStream);
