@@ -88,7 +88,9 @@ function(vf_test sub)
   endif()
   string(REPLACE "/" "_" exe "test_${sub}")
   string(REPLACE "/" "." prefix "${sub}")
-  add_executable(${exe} ${srcs})
+  # The scratch user folders join each program as a source of its own: an
+  # object in the support library that nothing calls would not be linked.
+  add_executable(${exe} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/scratchhome.cpp)
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} vf_testsupport GTest::gtest GTest::gtest_main)
   if(NOT VF_OPTIMIZE_TEST_CODE AND NOT ARG_OPTIMIZED)
     target_compile_options(${exe} PRIVATE -O0)

@@ -56,6 +56,33 @@ void Replay(const std::string& aName, const std::vector<uint8_t>& aBytes) {
   gTarget(copy.empty() ? nullptr : copy.data(), copy.size());
 }
 
+// Targets that hit an error may write an error report or settings: they go
+// to user folders of this run's own, removed at the end, never the real
+// user's.
+class TScratchUserFolders {
+public:
+  TScratchUserFolders() {
+    std::error_code error;
+    fPath = std::filesystem::temp_directory_path(error) / ("vf-fuzz-replay-" + std::to_string(getpid()));
+    if (!error) std::filesystem::create_directories(fPath, error);
+    if (error) {
+      fPath.clear();
+      return;
+    }
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_DOCUMENTS_DIR"})
+      setenv(name, (fPath / name).c_str(), 1);
+  }
+  TScratchUserFolders(const TScratchUserFolders&) = delete;
+  TScratchUserFolders& operator=(const TScratchUserFolders&) = delete;
+  ~TScratchUserFolders() {
+    std::error_code ignored;
+    if (!fPath.empty()) std::filesystem::remove_all(fPath, ignored);
+  }
+
+private:
+  std::filesystem::path fPath;
+};
+
 // Names the input a crash happened on, then lets the signal end the program.
 void OnCrash(int aSignal) {
   static const char cPrefix[] = "crashed on ";
@@ -81,6 +108,7 @@ int main(int aArgc, char** aArgv) {
     return 2;
   }
   gTarget = target->second;
+  const TScratchUserFolders userFolders;
   std::set_terminate([] {
     std::string what = "an unknown exception";
     if (std::exception_ptr e = std::current_exception()) try {

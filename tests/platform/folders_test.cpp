@@ -4,8 +4,17 @@
 
 #include <cstdlib>
 
+#include "support/fixtures.h"
+
 namespace vf {
 namespace {
+
+// Settings, reports, user data and documents that tests write never reach
+// the real user's folders (the test run writes error reports on purpose).
+TEST(Folders, ATestProgramKeepsTheUserFoldersInItsOwnScratch) {
+  for (const std::string& folder : {ConfigHomeFolder(), DataHomeFolder(), StateHomeFolder(), DocumentsFolder()})
+    EXPECT_TRUE(test::InScratchFolder(folder.c_str())) << folder;
+}
 
 TEST(Folders, XdgFoldersFollowTheVariablesAndIgnoreRelativeValues) {
   setenv("HOME", "/home/someone", 1);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -80,6 +81,12 @@ std::string MakeScratchFolder(const std::string& aName) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
+}
+
+bool InScratchFolder(const char* aPath) {
+  if (!aPath) return false;
+  const std::string prefix = (std::filesystem::temp_directory_path() / "vf-test-").string();
+  return std::string_view(aPath).starts_with(prefix);
 }
 
 TScratch::~TScratch() {

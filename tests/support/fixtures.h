@@ -30,6 +30,8 @@ std::vector<std::string> NonEmptyLines(const std::string& aText);
 bool FullSweep();
 // A fresh empty folder for one test, removed by the caller or left in /tmp.
 std::string MakeScratchFolder(const std::string& aName);
+// Whether aPath lies in a scratch folder MakeScratchFolder made.
+bool InScratchFolder(const char* aPath);
 // A scratch folder removed with the object.
 struct TScratch {
   explicit TScratch(const std::string& aName) : fPath(MakeScratchFolder(aName)) {}
