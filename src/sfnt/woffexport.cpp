@@ -86,12 +86,17 @@ void WriteTriplet(TStream& aFlags, TStream& aGlyphs, bool aOnCurve, int32_t dx, 
   }
 }
 
-// One brotli stream of the pieces' bytes, one after the other, at our
+// Brotli's stream of the pieces' bytes, one after the other, at our
 // settings with brotli's input blocks of 2^aBlockBits bytes (0: brotli's own
 // choice); empty when brotli fails. Brotli copies the input into its own
 // window as it goes, so the pieces are fed where they lie and the output is
-// the same as from one buffer holding them all.
-std::vector<uint8_t> CompressBrotli(std::span<const TWOFF2Piece> aPieces, size_t aSize, int aBlockBits) {
+// the same as from one buffer holding them all. aOffset is where the pieces
+// begin in the data block: a part after the first continues the stream
+// another encoder began, without its header, and every part but the last
+// ends flushed to a whole byte, so the parts put one after the other are one
+// stream (brotli's stream offset).
+std::vector<uint8_t> CompressBrotli(std::span<const TWOFF2Piece> aPieces, size_t aSize, size_t aOffset, bool aLast,
+                                    int aBlockBits) {
   BrotliEncoderState* state = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
   if (!state) return {};
   BrotliEncoderSetParameter(state, BROTLI_PARAM_QUALITY, kBrotliQuality);
@@ -99,9 +104,14 @@ std::vector<uint8_t> CompressBrotli(std::span<const TWOFF2Piece> aPieces, size_t
   BrotliEncoderSetParameter(state, BROTLI_PARAM_MODE, BROTLI_MODE_FONT);
   BrotliEncoderSetParameter(state, BROTLI_PARAM_LGBLOCK, static_cast<uint32_t>(aBlockBits));
   BrotliEncoderSetParameter(state, BROTLI_PARAM_SIZE_HINT, static_cast<uint32_t>(aSize));
-  // Room for the largest stream, left uncleared: only the pages brotli
-  // writes become resident.
-  const size_t capacity = BrotliEncoderMaxCompressedSize(aSize);
+  // Every offset from the window's size on means the same to brotli, and it
+  // takes none over 2^30.
+  if (aOffset > 0)
+    BrotliEncoderSetParameter(state, BROTLI_PARAM_STREAM_OFFSET,
+                              static_cast<uint32_t>(std::min(aOffset, size_t{1} << 30)));
+  // Room for the largest stream and a flush, left uncleared: only the pages
+  // brotli writes become resident.
+  const size_t capacity = BrotliEncoderMaxCompressedSize(aSize) + 16;
   const std::unique_ptr<uint8_t[]> packed(new uint8_t[capacity]);
   size_t availableOut = capacity;
   uint8_t* nextOut = packed.get();
@@ -118,13 +128,35 @@ std::vector<uint8_t> CompressBrotli(std::span<const TWOFF2Piece> aPieces, size_t
   }
   size_t availableIn = 0;
   const uint8_t* nextIn = nullptr;
-  while (ok && !BrotliEncoderIsFinished(state))
-    ok = BrotliEncoderCompressStream(state, BROTLI_OPERATION_FINISH, &availableIn, &nextIn, &availableOut, &nextOut,
-                                     nullptr) != BROTLI_FALSE &&
-         (availableOut > 0 || BrotliEncoderIsFinished(state));
+  const auto done = [&] { return aLast ? BrotliEncoderIsFinished(state) != BROTLI_FALSE : !BrotliEncoderHasMoreOutput(state); };
+  do
+    ok = ok &&
+         BrotliEncoderCompressStream(state, aLast ? BROTLI_OPERATION_FINISH : BROTLI_OPERATION_FLUSH, &availableIn,
+                                     &nextIn, &availableOut, &nextOut, nullptr) != BROTLI_FALSE &&
+         (availableOut > 0 || done());
+  while (ok && !done());
   BrotliEncoderDestroyInstance(state);
   if (!ok) return {};
   return std::vector<uint8_t>(packed.get(), nextOut);
+}
+
+// Where the parts of a large data block begin, as piece indexes, and the
+// count of pieces: the largest piece (glyf or CFF, most of the time) in a
+// part of its own, the pieces before it in one and those after it in one;
+// a part under 4 KB joins its neighbour.
+std::vector<size_t> PartCuts(std::span<const TWOFF2Piece> aPieces, size_t aSize) {
+  constexpr size_t kSmallestPart = 4096;
+  const size_t largest = static_cast<size_t>(
+      std::max_element(aPieces.begin(), aPieces.end(),
+                       [](const TWOFF2Piece& a, const TWOFF2Piece& b) { return a.size() < b.size(); }) -
+      aPieces.begin());
+  size_t before = 0;
+  for (size_t i = 0; i < largest; ++i) before += aPieces[i].size();
+  std::vector<size_t> cuts = {0};
+  if (before >= kSmallestPart) cuts.push_back(largest);
+  if (aSize - before - aPieces[largest].size() >= kSmallestPart) cuts.push_back(largest + 1);
+  cuts.push_back(aPieces.size());
+  return cuts;
 }
 
 }  // namespace
@@ -141,10 +173,7 @@ std::vector<uint8_t> CompressWOFF2Data(std::span<const TWOFF2Piece> aPieces) {
   // (brotli's own 2^18 with 2^17 beside it: 64; 2^16 alone: 73), and 0.1%
   // less in total than that pair, 0.16% less than woff2_compress. Data
   // that fit in one block of 2^16 bytes make the same stream either way,
-  // so there the first try is the only one. Larger data take brotli's own
-  // block size alone: there a second try doubles brotli's memory (25 bytes
-  // a byte of data) and slows both tries on a busy machine, for a gain of
-  // a few hundred bytes.
+  // so there the first try is the only one.
   //
   // Brotli's time at one setting swings by up to 15% with a few changed
   // bytes (Noto Sans at 2^18: 7.7 to 9.0 G instructions as four bytes of
@@ -153,17 +182,62 @@ std::vector<uint8_t> CompressWOFF2Data(std::span<const TWOFF2Piece> aPieces) {
   // try alone at 2^16 or at brotli's own 2^18 is no larger than
   // woff2_compress's file on 244 and 207 of 399 Debian fonts, against 277
   // for the pair, and is larger on DejaVu Sans; 2^16 with 2^18 makes 276;
-  // other distance parameters (generic mode) cost more and win less; cutting
-  // the stream into metablocks at table boundaries saves a fifth of the
-  // time for 1% more bytes.
+  // other distance parameters (generic mode) cost more and win less.
+  //
+  // Larger data go to brotli in parts compressed side by side, each at
+  // brotli's own block size, and stitched into one stream: the largest
+  // piece, the pieces before it and those after it (PartCuts). Back
+  // references seldom reach from one table into another, and in data this
+  // large the few that are lost weigh little: Noto Sans SignWriting comes
+  // out 0.7% smaller than as one stream in 0.63 of the time (9.8 s against
+  // 15.3 s), unifont_sample 3.8% smaller in 0.83 of it; fonts whose other
+  // tables are under 4 KB (Noto Serif Tangut, unifont) stay one stream.
+  // Below 2 MB the same cuts cost up to 1% (DejaVu Sans and Noto Naskh
+  // Arabic as Debian ships them), and brotli's quality 9 does not tell
+  // which fonts they cost, so smaller data stay one stream.
   constexpr size_t kSecondTryLimit = size_t{2} << 20;
   constexpr int kBlockBits[2] = {16, 17};
-  if (size <= size_t{1} << kBlockBits[0]) return CompressBrotli(aPieces, size, kBlockBits[0]);
-  if (size > kSecondTryLimit) return CompressBrotli(aPieces, size, 0);  // 0: brotli's own choice
-  std::vector<uint8_t> packed[2];
-  ParallelFor(2, [&](size_t i) { packed[i] = CompressBrotli(aPieces, size, kBlockBits[i]); });
-  if (packed[0].empty() || packed[1].empty()) return {};
-  return std::move(packed[1].size() < packed[0].size() ? packed[1] : packed[0]);
+  if (size <= size_t{1} << kBlockBits[0]) return CompressBrotli(aPieces, size, 0, true, kBlockBits[0]);
+  if (size <= kSecondTryLimit) {
+    std::vector<uint8_t> packed[2];
+    ParallelFor(2, [&](size_t i) { packed[i] = CompressBrotli(aPieces, size, 0, true, kBlockBits[i]); });
+    if (packed[0].empty() || packed[1].empty()) return {};
+    return std::move(packed[1].size() < packed[0].size() ? packed[1] : packed[0]);
+  }
+  const std::vector<size_t> cuts = PartCuts(aPieces, size);
+  return CompressWOFF2Parts(aPieces, cuts);
+}
+
+std::vector<uint8_t> CompressWOFF2Parts(std::span<const TWOFF2Piece> aPieces, std::span<const size_t> aCuts) {
+  if (aCuts.size() < 2 || aCuts.front() != 0 || aCuts.back() != aPieces.size() ||
+      !std::is_sorted(aCuts.begin(), aCuts.end()))
+    return {};
+  // A part without bytes adds nothing to the stream: it is left out.
+  std::vector<size_t> cuts = {0}, offsets = {0};
+  for (size_t part = 0; part + 1 < aCuts.size(); ++part) {
+    size_t end = offsets.back();
+    for (size_t i = aCuts[part]; i < aCuts[part + 1]; ++i) end += aPieces[i].size();
+    if (end == offsets.back()) continue;
+    if (offsets.size() > 1) cuts.push_back(aCuts[part]);
+    offsets.push_back(end);
+  }
+  cuts.push_back(aPieces.size());
+  if (offsets.size() == 1) return CompressBrotli(aPieces, 0, 0, true, 0);
+  const size_t parts = cuts.size() - 1;
+  std::vector<std::vector<uint8_t>> packed(parts);
+  ParallelFor(parts, [&](size_t part) {
+    packed[part] = CompressBrotli(aPieces.subspan(cuts[part], cuts[part + 1] - cuts[part]),
+                                  offsets[part + 1] - offsets[part], offsets[part], part + 1 == parts, 0);
+  });
+  size_t total = 0;
+  for (const std::vector<uint8_t>& part : packed) {
+    if (part.empty()) return {};
+    total += part.size();
+  }
+  std::vector<uint8_t> stream;
+  stream.reserve(total);
+  for (const std::vector<uint8_t>& part : packed) stream.insert(stream.end(), part.begin(), part.end());
+  return stream;
 }
 
 std::vector<uint8_t> CompressWOFF2Data(const uint8_t* aData, size_t aSize) {

@@ -36,10 +36,16 @@ using TWOFF2Piece = std::span<const uint8_t>;
 // The data block of a WOFF2 file: the pieces' bytes, one after the other,
 // as one brotli stream (quality 11, font mode, the largest standard
 // window), the smaller of two tries with different brotli block sizes up
-// to 2 MB; empty when brotli fails. The second form compresses aSize bytes
-// from aData.
+// to 2 MB; over that, the largest piece, the pieces before it and those
+// after it compressed side by side and stitched into the one stream. Empty
+// when brotli fails. The second form compresses aSize bytes from aData.
 std::vector<uint8_t> CompressWOFF2Data(std::span<const TWOFF2Piece> aPieces);
 std::vector<uint8_t> CompressWOFF2Data(const uint8_t* aData, size_t aSize);
+// One brotli stream of the pieces as above, in parts compressed side by
+// side at brotli's own block size and stitched together: aCuts holds the
+// piece indexes where the parts begin (0 first) and then the count of
+// pieces. Empty when brotli fails or the cuts are not in that order.
+std::vector<uint8_t> CompressWOFF2Parts(std::span<const TWOFF2Piece> aPieces, std::span<const size_t> aCuts);
 
 class TWOFFExporter : public TObjectEx {
 public:

@@ -335,6 +335,35 @@ TEST(WOFF2DataBlock, PiecesCompressAsTheirBytesInOneBuffer) {
   EXPECT_EQ(back, bytes);
 }
 
+// Parts compressed apart and stitched are one stream that decodes to the
+// pieces' bytes, however they are cut: a first part of one piece, a middle
+// of several across brotli's blocks, an empty piece at a cut, a last part
+// of one small piece. Cuts out of order give no stream.
+TEST(WOFF2DataBlock, PartsCompressedApartAreOneStream) {
+  const std::string source = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(source.empty());
+  TBytes bytes = test::ReadFileBytes(source);
+  bytes.resize(200000);
+  const std::vector<TWOFF2Piece> pieces{{bytes.data(), 20000},
+                                        {bytes.data() + 20000, 0},
+                                        {bytes.data() + 20000, 90000},
+                                        {bytes.data() + 110000, 89000},
+                                        {bytes.data() + 199000, 1000}};
+  const std::vector<std::vector<size_t>> cases = {{0, 5}, {0, 1, 5}, {0, 2, 4, 5}, {0, 1, 2, 3, 4, 5}};
+  for (const std::vector<size_t>& cuts : cases) {
+    const TBytes packed = CompressWOFF2Parts(pieces, cuts);
+    ASSERT_FALSE(packed.empty()) << cuts.size() - 1 << " parts";
+    TBytes back(bytes.size() + 16);
+    size_t size = back.size();
+    ASSERT_EQ(BrotliDecoderDecompress(packed.size(), packed.data(), &size, back.data()), BROTLI_DECODER_RESULT_SUCCESS)
+        << cuts.size() - 1 << " parts";
+    back.resize(size);
+    EXPECT_EQ(back, bytes) << cuts.size() - 1 << " parts";
+  }
+  EXPECT_TRUE(CompressWOFF2Parts(pieces, std::vector<size_t>{0, 3, 2, 5}).empty());
+  EXPECT_TRUE(CompressWOFF2Parts(pieces, std::vector<size_t>{0, 4}).empty());
+}
+
 TEST_F(SmallWebFont, Woff2KeepsGlyfWhenTheTransformIsLarger) {
   const std::string source = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
   const test::TProcessResult r = test::RunWoffPeer({"longglyph", source, Path("long.ttf")});
