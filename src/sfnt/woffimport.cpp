@@ -250,6 +250,8 @@ void TWOFFImporter::LoadWOFF1(const std::vector<uint8_t>& aBytes, TSimpleTrueTyp
     const uint32_t offset = ReadBigEndianCardinal(s);
     const uint32_t compLength = ReadBigEndianCardinal(s);
     if (compLength == 0) continue;
+    if (int64_t{offset} + compLength > size)
+      RaiseError("The data of table %s lies outside the file.", {TTag::FromCardinal(tag).ToString()});
     if (offset < dataStart)
       RaiseError("The data of table %s lies inside the WOFF header or table directory.",
                  {TTag::FromCardinal(tag).ToString()});

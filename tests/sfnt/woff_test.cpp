@@ -248,7 +248,8 @@ TEST_F(SmallWebFont, Woff1SizeMismatchIsRefused) {
 // Table data that another table's data or the directory overlaps is refused
 // by name, before anything is inflated: two entries sharing one block, a
 // compressed block whose length runs on into the next block (zlib ends at
-// its stream's end and would not notice), a block inside the directory.
+// its stream's end and would not notice), a block inside the directory; a
+// block running past the end of the file is told as such.
 TEST_F(SmallWebFont, Woff1OverlappingTableDataIsRefused) {
   const TBytes woff = Web(1);
   const size_t count = size_t{woff[13]};
@@ -265,7 +266,8 @@ TEST_F(SmallWebFont, Woff1OverlappingTableDataIsRefused) {
   for (size_t k = 0; k + 1 < entries.size() && packed == entries.size(); ++k)
     if (Cardinal(woff, entries[k] + 8) + 64 < Cardinal(woff, entries[k] + 12)) packed = k;
   ASSERT_LT(packed, entries.size()) << "no compressed table before another";
-  const size_t first = entries[0], second = entries[1], runs = entries[packed], next = entries[packed + 1];
+  const size_t first = entries[0], second = entries[1], runs = entries[packed], next = entries[packed + 1],
+               last = entries.back();
   struct TCase {
     const char* Name;
     std::function<void(TBytes&)> Damage;
@@ -281,6 +283,9 @@ TEST_F(SmallWebFont, Woff1OverlappingTableDataIsRefused) {
       {"a block running on into the next",
        [&](TBytes& b) { PutCardinal(b, runs + 8, Cardinal(woff, next + 4) - Cardinal(woff, runs + 4) + 4); },
        "The data of tables " + tag(runs) + " and " + tag(next) + " overlap."},
+      {"the last block running past the end",
+       [&](TBytes& b) { PutCardinal(b, last + 8, static_cast<uint32_t>(woff.size()) - Cardinal(woff, last + 4) + 4); },
+       "The data of table " + tag(last) + " lies outside the file."},
       {"a block inside the directory", [&](TBytes& b) { PutCardinal(b, first + 4, 44); },
        "The data of table " + tag(first) + " lies inside the WOFF header or table directory."},
   };
