@@ -17,7 +17,9 @@
 #include "app/exportfromttcthread.h"
 #include "app/settingsforms.h"
 #include "foundation/ui/controlhelpers.h"
+#include "fontdata/fontdatatypes.h"
 #include "foundation/appsettings.h"
+#include "foundation/format.h"
 #include "foundation/languagemanager.h"
 #include "foundation/progressthread.h"
 #include "foundation/systemutils.h"
@@ -185,8 +187,11 @@ void TExtractFromTTCForm::NextClick() {
   lvTrueTypeFonts->clear();
   try {
     fCollection->ExtractFontInfoFromFile(FFilename);
+  } catch (const FontException& e) {
+    // The members read before the damage are listed; the damage is told,
+    // with the file it lies in.
+    fInformation(Format("Cannot open file %s. %s", {FFilename, std::string(e.what())}));
   } catch (const std::exception& e) {
-    // The members read before the damage are listed; the damage is told.
     fInformation(e.what());
   }
   const QString prefix = edDestinationFilePrefix->text();

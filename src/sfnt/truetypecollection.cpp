@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint32_t kTTCTag = 0x74746366;  // 'ttcf'
 const char* const kNotAFontCollection = "This is not a valid font file.";
+const char* const kCannotReadCollection = "Cannot open file %s. %s";
 
 bool IsKnownVersion(uint32_t aVersion) { return aVersion == 0x00010000 || aVersion == 0x00020000; }
 
@@ -215,7 +216,12 @@ void TTrueTypeCollection::SaveExtractedTrueTypeFontsToFileFromFile(const std::st
                                                                    const std::string& aDestFolder,
                                                                    const std::string& aDestPrefixFilename) {
   TFileStream file(aFilename, TFileMode::fmOpenRead);
-  SaveExtractedTrueTypeFontsToFileFromStream(file, aDestFolder, aDestPrefixFilename);
+  try {
+    SaveExtractedTrueTypeFontsToFileFromStream(file, aDestFolder, aDestPrefixFilename);
+  } catch (const FontException& e) {
+    // A damaged member: the message names the collection it came from.
+    RaiseError(kCannotReadCollection, {aFilename, std::string(e.what())});
+  }
 }
 
 void TTrueTypeCollection::SaveExtractedTrueTypeFontsToFileFromStream(TStream& fsFont, const std::string& aDestFolder,

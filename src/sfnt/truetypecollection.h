@@ -79,7 +79,9 @@ public:
   // Writes every member whose info item is Selected as aDestFolder +
   // aDestPrefixFilename + member index + ".ttf" (whatever the member's
   // outlines), an existing file treated as ExistingFiles says. Stops between
-  // members when CallingThread is asked to terminate.
+  // members when CallingThread is asked to terminate. A member that cannot
+  // be read raises FontException; from a file, its message begins "Cannot
+  // open file <aFilename>. ".
   void SaveExtractedTrueTypeFontsToFileFromFile(const std::string& aFilename, const std::string& aDestFolder,
                                                 const std::string& aDestPrefixFilename);
   void SaveExtractedTrueTypeFontsToFileFromStream(TStream& fsFont, const std::string& aDestFolder,

@@ -234,6 +234,34 @@ void TWOFFImporter::LoadWOFF1(const std::vector<uint8_t>& aBytes, TSimpleTrueTyp
     RaiseError("The WOFF file claims %d bytes of font data, more than its %d bytes can unpack to.",
                {int64_t{h.totalSfntSize}, size});
   aFont.SetHeaderFields(h.Flavor, h.numTables);
+  // Each table's data lies after the directory and apart from every other
+  // table's, before anything is inflated: a block that two entries share
+  // would be read as both tables, and unpacked once for each.
+  const int64_t dataStart = 44 + 20 * int64_t{h.numTables};
+  struct TBlock {
+    int64_t Start, End;
+    uint32_t Tag;
+  };
+  std::vector<TBlock> blocks;
+  blocks.reserve(h.numTables);
+  for (int i = 0; i < h.numTables; ++i) {
+    s.SetPosition(44 + 20 * int64_t{i});
+    const uint32_t tag = ReadBigEndianCardinal(s);
+    const uint32_t offset = ReadBigEndianCardinal(s);
+    const uint32_t compLength = ReadBigEndianCardinal(s);
+    if (compLength == 0) continue;
+    if (int64_t{offset} + compLength > size)
+      RaiseError("The data of table %s lies outside the file.", {TTag::FromCardinal(tag).ToString()});
+    if (offset < dataStart)
+      RaiseError("The data of table %s lies inside the WOFF header or table directory.",
+                 {TTag::FromCardinal(tag).ToString()});
+    blocks.push_back({offset, int64_t{offset} + compLength, tag});
+  }
+  std::stable_sort(blocks.begin(), blocks.end(), [](const TBlock& a, const TBlock& b) { return a.Start < b.Start; });
+  for (size_t k = 1; k < blocks.size(); ++k)
+    if (blocks[k].Start < blocks[k - 1].End)
+      RaiseError("The data of tables %s and %s overlap.",
+                 {TTag::FromCardinal(blocks[k - 1].Tag).ToString(), TTag::FromCardinal(blocks[k].Tag).ToString()});
   // What the tables unpack to, padded, with the sfnt directory.
   int64_t unpacked = 12 + 16 * int64_t{h.numTables};
   for (int i = 0; i < h.numTables; ++i) {

@@ -9,8 +9,9 @@
 // file's size (real fonts compress a few times, never a hundredfold). A
 // glyph of a transformed glyf table has at most 65,535 points, each of them
 // a byte of the flag stream and of the glyph stream at least. A damaged,
-// truncated or oversized file raises EWOFFException and leaves the importer
-// as it was.
+// truncated or oversized file, or a WOFF 1.0 file whose tables' data overlap
+// (or lie in its directory), raises EWOFFException and leaves the importer as
+// it was.
 //
 // Not read: metadata and private blocks; WOFF2 collections ("WOFF2
 // collections not supported") and a transformed hmtx ("Transformed hmtx

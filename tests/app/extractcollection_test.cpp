@@ -163,8 +163,9 @@ TEST_F(ExtractCollection, ACancelledWorkerStopsBetweenMembers) {
 }
 
 // The member offsets lie inside the file, but the second member's tables run
-// past its end: the first member is written whole, the error ends the worker
-// and no part of the second is left.
+// past its end: the first member is written whole, the error (naming the
+// collection) ends the worker and no part of the second is left; the
+// wizard lists the first member and tells the damage with the file's name.
 TEST_F(ExtractCollection, AMemberRunningPastTheFileEndsTheWorkerWithAnError) {
   const test::TScratch scratch("extract_truncated");
   const std::string pair = SmallExtractCollection(scratch.fPath);
@@ -173,14 +174,21 @@ TEST_F(ExtractCollection, AMemberRunningPastTheFileEndsTheWorkerWithAnError) {
   ASSERT_EQ(collection.TheGeneralFontInfoList.Count(), 2);
   for (int i = 0; i < 2; ++i) collection.TheGeneralFontInfoList.GetGeneralFontInfo(i).Selected = true;
   std::filesystem::resize_file(pair, std::filesystem::file_size(pair) - 4096);
+  const std::string damage = "Cannot open file " + pair + ". This is not a valid font file.";
   std::filesystem::create_directories(scratch.fPath + "/out");
   auto worker = TThreadEx::New<TExportFromTTCThread>(collection, "P_", scratch.fPath + "/out", pair);
   worker->Start();
   worker->WaitFor();
   EXPECT_EQ(worker->FinishedState(), TProgressThreadState::tfError);
-  EXPECT_EQ(worker->FinishedText(), "This is not a valid font file.");
+  EXPECT_EQ(worker->FinishedText(), damage);
   for (const std::string& name : ExtractedFileNames(scratch.fPath + "/out"))
     EXPECT_EQ(name, "P_0.ttf") << "a half-written member is left";
+
+  TExtractWizardUnderTest wizard(pair);
+  wizard.fForm.btnNext->click();
+  ASSERT_EQ(wizard.fForm.ActivePage(), 1);
+  EXPECT_EQ(wizard.fForm.lvTrueTypeFonts->topLevelItemCount(), 1);
+  EXPECT_EQ(wizard.fMessages, std::vector<std::string>{damage});
 }
 
 // Every member of the CJK collection, through the wizard into a folder that

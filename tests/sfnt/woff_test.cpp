@@ -8,7 +8,9 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,57 @@ TEST_F(SmallWebFont, Woff1SizeMismatchIsRefused) {
       return;
     }
   FAIL() << "no compressed table";
+}
+
+// Table data that another table's data or the directory overlaps is refused
+// by name, before anything is inflated: two entries sharing one block, a
+// compressed block whose length runs on into the next block (zlib ends at
+// its stream's end and would not notice), a block inside the directory; a
+// block running past the end of the file is told as such.
+TEST_F(SmallWebFont, Woff1OverlappingTableDataIsRefused) {
+  const TBytes woff = Web(1);
+  const size_t count = size_t{woff[13]};
+  // The directory entries in the order of their data.
+  std::vector<size_t> entries;
+  for (size_t i = 0; i < count; ++i)
+    if (Cardinal(woff, 44 + 20 * i + 8) > 0) entries.push_back(44 + 20 * i);
+  std::sort(entries.begin(), entries.end(),
+            [&](size_t a, size_t b) { return Cardinal(woff, a + 4) < Cardinal(woff, b + 4); });
+  ASSERT_GE(entries.size(), 3u);
+  const auto tag = [&](size_t aEntry) { return TTag::FromCardinal(Cardinal(woff, aEntry)).ToString(); };
+  // A compressed block followed by another.
+  size_t packed = entries.size();
+  for (size_t k = 0; k + 1 < entries.size() && packed == entries.size(); ++k)
+    if (Cardinal(woff, entries[k] + 8) + 64 < Cardinal(woff, entries[k] + 12)) packed = k;
+  ASSERT_LT(packed, entries.size()) << "no compressed table before another";
+  const size_t first = entries[0], second = entries[1], runs = entries[packed], next = entries[packed + 1],
+               last = entries.back();
+  struct TCase {
+    const char* Name;
+    std::function<void(TBytes&)> Damage;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"a shared block",
+       [&](TBytes& b) {
+         for (size_t field : {4, 8, 12}) PutCardinal(b, second + field, Cardinal(woff, first + field));
+       },
+       // Blocks at one offset are named in directory order.
+       "The data of tables " + tag(std::min(first, second)) + " and " + tag(std::max(first, second)) + " overlap."},
+      {"a block running on into the next",
+       [&](TBytes& b) { PutCardinal(b, runs + 8, Cardinal(woff, next + 4) - Cardinal(woff, runs + 4) + 4); },
+       "The data of tables " + tag(runs) + " and " + tag(next) + " overlap."},
+      {"the last block running past the end",
+       [&](TBytes& b) { PutCardinal(b, last + 8, static_cast<uint32_t>(woff.size()) - Cardinal(woff, last + 4) + 4); },
+       "The data of table " + tag(last) + " lies outside the file."},
+      {"a block inside the directory", [&](TBytes& b) { PutCardinal(b, first + 4, 44); },
+       "The data of table " + tag(first) + " lies inside the WOFF header or table directory."},
+  };
+  for (const TCase& c : cases) {
+    TBytes bad = woff;
+    c.Damage(bad);
+    EXPECT_EQ(ReadError(bad), c.Message) << c.Name;
+  }
 }
 
 // --- WOFF2
