@@ -6,6 +6,7 @@
 //   vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,designspace,glyphs} [INDEX]
 //   vf-fontio shape FILE TEXT [INDEX]
 //   vf-fontio save-project IN OUT.vfp [INDEX]
+//   vf-fontio transform FONT SCRIPT.xml OUT.{ttf,otf}
 //   vf-fontio scan FILE
 //   vf-fontio open-all FILE
 //   vf-fontio trace IMAGE OUT.svg
@@ -23,7 +24,9 @@
 // fonts, .ufo the default master as a UFO folder (IN may be one too),
 // .designspace the designspace document with one UFO per master in the
 // folder masters beside it, .glyphs the whole font as a Glyphs file (IN may
-// be a designspace or Glyphs source).
+// be a designspace or Glyphs source). transform opens FONT as convert does,
+// runs each step of the transform script over every glyph (all layers, in
+// glyph order) and exports the result to OUT as convert does.
 // shape opens FILE the same way, shapes TEXT (UTF-8) through a glyph run
 // with the default features and prints the run on one line as
 // "hb-shape --no-glyph-names" does. On failure each prints the error's text
