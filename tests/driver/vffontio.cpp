@@ -6,6 +6,7 @@
 //   vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,designspace,glyphs} [INDEX]
 //   vf-fontio shape FILE TEXT [INDEX]
 //   vf-fontio save-project IN OUT.vfp [INDEX]
+//   vf-fontio transform FONT SCRIPT.xml OUT.{ttf,otf}
 //   vf-fontio scan FILE
 //   vf-fontio open-all FILE
 //   vf-fontio trace IMAGE OUT.svg
@@ -23,7 +24,9 @@
 // fonts, .ufo the default master as a UFO folder (IN may be one too),
 // .designspace the designspace document with one UFO per master in the
 // folder masters beside it, .glyphs the whole font as a Glyphs file (IN may
-// be a designspace or Glyphs source).
+// be a designspace or Glyphs source). transform opens FONT as convert does,
+// runs each step of the transform script over every glyph (all layers, in
+// glyph order) and exports the result to OUT as convert does.
 // shape opens FILE the same way, shapes TEXT (UTF-8) through a glyph run
 // with the default features and prints the run on one line as
 // "hb-shape --no-glyph-names" does. On failure each prints the error's text
@@ -49,6 +52,7 @@
 #include "font/glyphcontainer.h"
 #include "font/rawtablelists.h"
 #include "font/univarsequences.h"
+#include "tools/transformfeatures.h"
 #include "fontdata/fonttable.h"
 #include "fontdata/lookuptypes.h"
 #include <filesystem>
@@ -201,9 +205,21 @@ int ConvertToSource(const std::string& aIn, const std::string& aOut, int aIndex)
   return 0;
 }
 
-int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
+// Runs each step of the script over every glyph of the font, in font order,
+// on every layer, before the export.
+void RunTransformScript(TFontContainer& aFont, const std::string& aScript) {
+  TTransformProgram program;
+  program.LoadFromFile(aScript);
+  aFont.BeginUpdate();
+  for (int32_t i = 0; i < program.Count(); ++i)
+    for (int32_t g = 0; g < aFont.Count(); ++g)
+      program.Items(i)->Perform(aFont, g, TSelectionTarget::stAllLayers, nullptr);
+  aFont.EndUpdate();
+}
+
+int Convert(const std::string& aIn, const std::string& aOut, int aIndex, const std::string& aScript = {}) {
   LoadCharacterDataForSource(aIn);
-  if (EndsWith(aOut, ".ufo") || EndsWith(aOut, ".designspace") || EndsWith(aOut, ".glyphs"))
+  if (aScript.empty() && (EndsWith(aOut, ".ufo") || EndsWith(aOut, ".designspace") || EndsWith(aOut, ".glyphs")))
     return ConvertToSource(aIn, aOut, aIndex);
   TCustomTTFExportOptions options;
   if (EndsWith(aOut, ".otf")) {
@@ -235,6 +251,7 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex) {
   TTrueTypeFontManager& manager = *kept;
   if (!Open(manager, aIn, aIndex)) return 1;
   TFontContainer& font = manager.FontContainer();
+  if (!aScript.empty()) RunTransformScript(font, aScript);
   // The font is given up: the export prepares its model in it, not in a copy.
   TOpenTypeExporter exporter(font, options, font.FontMasters().DefaultMaster(), TExportSource::esGivenUp);
   exporter.ExportToFile(aOut);
@@ -459,11 +476,24 @@ int main(int argc, char** argv) {
   const bool info = (command == "info" || open) && argc >= 3 && argc <= 4;
   const bool convert = command == "convert" && argc >= 4 && argc <= 5;
   const bool saveProject = command == "save-project" && argc >= 4 && argc <= 5;
+  if (command == "transform" && argc == 5) {
+    if (!EndsWith(argv[4], ".ttf") && !EndsWith(argv[4], ".otf")) {
+      std::fprintf(stderr, "vf-fontio: OUT must end in .ttf or .otf, not %s\n", argv[4]);
+      return 2;
+    }
+    try {
+      return Convert(argv[2], argv[4], -1, argv[3]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
   if (!info && !convert && !saveProject) {
     std::fprintf(stderr, "usage: vf-fontio info FILE [INDEX]\n       vf-fontio open FILE [INDEX]\n"
                          "       vf-fontio convert IN OUT.{ttf,otf,woff,woff2,ufo,designspace,glyphs} [INDEX]\n"
                          "       vf-fontio shape FILE TEXT [INDEX]\n"
                          "       vf-fontio save-project IN OUT.vfp [INDEX]\n"
+                         "       vf-fontio transform FONT SCRIPT.xml OUT.{ttf,otf}\n"
                          "       vf-fontio scan FILE\n       vf-fontio open-all FILE\n"
                          "       vf-fontio trace IMAGE OUT.svg\n");
     return 2;

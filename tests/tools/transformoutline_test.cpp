@@ -2,14 +2,18 @@
 // glyph of DejaVu Sans against fontTools' TransformPointPen with the same
 // matrix and python3-booleanoperations' union for Join Contours; the
 // decomposed composites of DejaVu Sans and Noto Sans against fontTools'
-// DecomposingRecordingPen.
+// DecomposingRecordingPen; the mark anchors of Noto Naskh Arabic after
+// rotating and skewing, read back by fontTools from the export.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <sstream>
+#include <iterator>
+#include <cstdio>
 
 #include "font/fontcontainer.h"
 #include "font/glyphcontainer.h"
@@ -20,6 +24,8 @@
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "outline/outlinemetrics.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
 #include "support/contourarea.h"
 #include "support/fixtures.h"
@@ -312,6 +318,136 @@ TEST(TransformOutline, DejaVuSansAgreesWithFontToolsTransformPen) {
   const test::TProcessResult r = test::RunPython(kTransformScript, {path, listing});
   ASSERT_EQ(r.ExitCode, 0) << r.Errors;
   EXPECT_EQ(r.Output, "OK " + std::to_string(glyphs) + "\n");
+}
+
+// The mark attachment anchors of a font exported after the step, as
+// gposmark_peer.py reads them: "<kind> <glyph id> ... x,y" lines, one file
+// per subtable, keyed by everything but the position.
+std::map<std::string, std::pair<int, int>> PeerAnchors(const std::string& aFont, const std::string& aDump) {
+  const test::TProcessResult r =
+      test::RunProcess({test::DebianPython(), test::FixturePath("gposmark_peer.py"), "dump", aFont, aDump});
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+  std::map<std::string, std::pair<int, int>> anchors;
+  std::ifstream list(aDump);
+  int subtables = 0;
+  for (std::string line; std::getline(list, line);) subtables += line.starts_with("sub ");
+  for (int k = 0; k < subtables; ++k) {
+    std::ifstream in(aDump + "." + std::to_string(k));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+      // Cursive entries have two positions (entry, exit); the others one, last.
+      for (size_t i = 2; i < w.size(); ++i) {
+        int x = 0, y = 0;
+        if (std::sscanf(w[i].c_str(), "%d,%d", &x, &y) != 2) continue;
+        std::string key = std::to_string(k);
+        for (size_t j = 0; j < w.size(); ++j)
+          key += ' ' + (j == i ? std::string("@") : w[j].find(',') != std::string::npos ? std::string("#") : w[j]);
+        anchors[key] = {x, y};
+      }
+    }
+  }
+  return anchors;
+}
+
+// Rotate and skew turn the glyph's anchors with its contours: every mark,
+// base, ligature and cursive anchor of Noto Naskh Arabic, exported after
+// the step over every glyph, is the anchor exported before it, moved by the
+// step's matrix about the glyph's pivot (within the rounding of whole units).
+TEST(TransformOutline, RotateAndSkewTakeTheAnchorsOfNotoNaskhArabicAlong) {
+  const std::string path = test::SystemFont("truetype/noto/NotoNaskhArabic-Regular.ttf");
+  ASSERT_FALSE(path.empty()) << "fonts-noto-core is needed";
+  const double deg = std::numbers::pi / 180;
+  struct TCase {
+    const char* Name;
+    std::function<std::unique_ptr<TBaseTransformFeature>()> Step;
+    double Xx, Yx, Xy, Yy;  // x' = Xx x + Xy y, y' = Yx x + Yy y about the pivot
+    bool Centre;            // the pivot: half the advance and half between the Windows ascent and descent
+    double Px, Py;          // else this point
+  };
+  const TCase cases[] = {
+      {"rotate 90 about (100, 200)",
+       [] {
+         auto s = std::make_unique<TTransformFeatureOutlineRotate>();
+         s->SetAroundType(2);
+         s->SetAroundPoint({100, 200});
+         s->SetAngle(-90);
+         return s;
+       },
+       0, 1, -1, 0, false, 100, 200},
+      {"rotate 30 about the centre",
+       [] {
+         auto s = std::make_unique<TTransformFeatureOutlineRotate>();
+         s->SetAroundType(0);
+         s->SetAngle(-30);
+         return s;
+       },
+       std::cos(30 * deg), std::sin(30 * deg), -std::sin(30 * deg), std::cos(30 * deg), true, 0, 0},
+      {"skew (12, 5) about (-40, 300)",
+       [] {
+         auto s = std::make_unique<TTransformFeatureOutlineSkew>();
+         s->SetAroundType(2);
+         s->SetAroundPoint({-40, 300});
+         s->SetHorizontal(12);
+         s->SetVertical(5);
+         return s;
+       },
+       1, std::tan(-5 * deg), std::tan(12 * deg), 1, false, -40, 300},
+  };
+  test::TScratch scratch("transformanchors");
+  TCustomTTFExportOptions options;
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  auto exportFont = [&](TBaseTransformFeature* aStep, const std::string& aTarget) {
+    TFontContainer font;
+    TOpenTypeImporter(font).ImportFromFile(path);
+    if (aStep)
+      for (int32_t g = 0; g < font.Count(); ++g) aStep->Perform(font, g);
+    TOpenTypeExporter(font, options, nullptr).ExportToFile(aTarget);
+  };
+  const std::string base = scratch.fPath + "/base.ttf";
+  exportFont(nullptr, base);
+  const auto before = PeerAnchors(base, scratch.fPath + "/base");
+  ASSERT_GT(before.size(), 2000u);
+  // The advances (gposmark_peer.py info: "<glyph id> <advance> <class>") and
+  // the Windows ascent and descent of the export, for the centre.
+  std::map<int, int> advance;
+  {
+    const test::TProcessResult r = test::RunProcess(
+        {test::DebianPython(), test::FixturePath("gposmark_peer.py"), "info", base, scratch.fPath + "/info"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    std::ifstream in(scratch.fPath + "/info");
+    for (int gid, aw, cls; in >> gid >> aw >> cls;) advance[gid] = aw;
+  }
+  const test::TProcessResult os2 = test::TtxTableDump(base, "OS/2");
+  ASSERT_EQ(os2.ExitCode, 0) << os2.Errors;
+  auto field = [&](const std::string& aName) {
+    const size_t at = os2.Output.find("<" + aName + " value=\"");
+    return at == std::string::npos ? 0.0 : std::stod(os2.Output.substr(at + aName.size() + 9));
+  };
+  const double middle = (field("usWinAscent") - field("usWinDescent")) / 2;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<TBaseTransformFeature> step = c.Step();
+    const std::string out = scratch.fPath + "/step.ttf";
+    exportFont(step.get(), out);
+    const auto after = PeerAnchors(out, scratch.fPath + "/step");
+    ASSERT_EQ(after.size(), before.size());
+    int wrong = 0;
+    std::string first;
+    for (const auto& [key, at] : before) {
+      const int gid = std::stoi(key.substr(key.find(' ', key.find(' ') + 1)));
+      const double px = c.Centre ? advance[gid] / 2.0 : c.Px, py = c.Centre ? middle : c.Py;
+      const double x = at.first - px, y = at.second - py;
+      const double wx = c.Xx * x + c.Xy * y + px, wy = c.Yx * x + c.Yy * y + py;
+      const auto got = after.find(key);
+      if (got != after.end() && std::fabs(got->second.first - wx) <= 1 && std::fabs(got->second.second - wy) <= 1)
+        continue;
+      if (!wrong++ && got != after.end())
+        first = key + ": " + std::to_string(got->second.first) + "," + std::to_string(got->second.second) +
+                " for " + std::to_string(wx) + "," + std::to_string(wy);
+    }
+    EXPECT_EQ(wrong, 0) << first;
+  }
 }
 
 // Every composite glyph of the font, decomposed, against fontTools'
