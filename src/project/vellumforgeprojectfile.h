@@ -26,8 +26,9 @@
 // blocks together below 2 GiB, as the container is. The reader's header
 // check sees a block's first bytes as soon as they are inflated, so a block
 // that is not what its tag says is refused before the rest is made. A
-// damaged block makes LastError "The project file is corrupt." and the load
-// false; its data is dropped.
+// block's data must have the CRC-32 its directory entry holds, unless that
+// field is zero (no CRC recorded). A damaged block makes LastError "The
+// project file is corrupt." and the load false; its data is dropped.
 #pragma once
 
 #include <cstdint>
@@ -213,6 +214,8 @@ private:
   void WritePlainBlock(TVFPFileBlock& aBlock, TDirectoryEntry& aEntry);
   void WriteChunkedBlock(TVFPFileBlock& aBlock, TDirectoryEntry& aEntry);
   void CheckNewTag(const TBlockTagRec& aTag) const;
+  // CRC-32 of a block's data from position 0.
+  static uint32_t DataCrc32(TStream& aData);
 
   std::vector<std::string> fWarnings;
   std::unique_ptr<TStream> fBaseStream;
