@@ -375,8 +375,13 @@ void TVFPFileBlock::DecodeChunkedBlock() {
     if (s.Read(buffer.data() + at, length) != length)
       RaiseBlockError("Project file is corrupt: Unexpected end of stream");
   }
-  // The limit: a ratio to the stored bytes, within what the container has left.
-  const int64_t limit = std::min(std::max(kMaxInflateRatio * stored, kMinInflateLimit), fProject.fInflateBudget);
+  // The limit: a ratio to the stored bytes, within what the container has
+  // left and what the reader allows a block of this tag.
+  int64_t limit = std::min(std::max(kMaxInflateRatio * stored, kMinInflateLimit), fProject.fInflateBudget);
+  if (fProject.fBlockSizeLimit) {
+    const int64_t own = fProject.fBlockSizeLimit(fBlockTag);
+    if (own >= 0) limit = std::min(limit, own);
+  }
   std::function<void(const uint8_t*, size_t)> check;
   if (fProject.fBlockHeaderCheck)
     check = [this](const uint8_t* aData, size_t aSize) { fProject.fBlockHeaderCheck(fBlockTag, aData, aSize); };
