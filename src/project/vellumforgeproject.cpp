@@ -45,6 +45,11 @@ constexpr TBlockTagRec cTagKERN = TBlockTagRec::FromName("KERN");
 // the first whose left side bearings and export settings are current.
 constexpr uint16_t cFirstFontBlockFormat = 15;
 
+// The settings blocks (META, XPRT, PSET) are INI texts and short records of
+// a few kilobytes; this is far more than any of them holds, and all a
+// damaged one may inflate to.
+constexpr int64_t cMaxSettingsBlockSize = 16 << 20;
+
 // The local date and time in the locale's short date and long time form.
 std::string LocalDateTimeText() {
   const std::time_t now = std::time(nullptr);
@@ -284,6 +289,9 @@ void TVellumforgeProject::LoadFromFile() {
   file.SetBlockHeaderCheck([&file](const TBlockTagRec& aTag, const uint8_t* aData, size_t aSize) {
     if (aTag == cTagFONT && file.Version().VerMajor >= cFirstFontBlockFormat)
       TFontContainer::CheckProjectStreamStart(aData, aSize, aSize < TVellumforgeProjectFile::cBlockHeaderCheckSize);
+  });
+  file.SetBlockSizeLimit([](const TBlockTagRec& aTag) -> int64_t {
+    return aTag == cTagMETA || aTag == cTagXPRT || aTag == cTagPSET ? cMaxSettingsBlockSize : -1;
   });
   try {
     if (!file.LoadFromFile(fFileName)) RaiseError("Could not open font project %s", {fFileName});

@@ -87,8 +87,8 @@ public:
 
   // Reads FileName() into the font container and the project parts; raises on failure.
   // The small blocks (META, XPRT, PSET) are read whole before anything
-  // changes; a loaded project is clean unless its export settings had to
-  // be upgraded.
+  // changes, and none may inflate past 16 MiB; a loaded project is clean
+  // unless its export settings had to be upgraded.
   void LoadFromFile();
   // Writes the project to FileName(): the container is made in memory,
   // written to a fresh temporary file in the target's folder (mkstemp),

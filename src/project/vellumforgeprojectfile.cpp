@@ -375,8 +375,13 @@ void TVFPFileBlock::DecodeChunkedBlock() {
     if (s.Read(buffer.data() + at, length) != length)
       RaiseBlockError("Project file is corrupt: Unexpected end of stream");
   }
-  // The limit: a ratio to the stored bytes, within what the container has left.
-  const int64_t limit = std::min(std::max(kMaxInflateRatio * stored, kMinInflateLimit), fProject.fInflateBudget);
+  // The limit: a ratio to the stored bytes, within what the container has
+  // left and what the reader allows a block of this tag.
+  int64_t limit = std::min(std::max(kMaxInflateRatio * stored, kMinInflateLimit), fProject.fInflateBudget);
+  if (fProject.fBlockSizeLimit) {
+    const int64_t own = fProject.fBlockSizeLimit(fBlockTag);
+    if (own >= 0) limit = std::min(limit, own);
+  }
   std::function<void(const uint8_t*, size_t)> check;
   if (fProject.fBlockHeaderCheck)
     check = [this](const uint8_t* aData, size_t aSize) { fProject.fBlockHeaderCheck(fBlockTag, aData, aSize); };
@@ -477,9 +482,13 @@ bool TVellumforgeProjectFile::ReadContainer() {
                             return offset < w.second && w.first < offset + size;
                           });
     if (size > 0) windows.emplace_back(offset, offset + size);
+    const uint32_t crc = Le32(e + 4);
     try {
       if (overlaps) RaiseBlockError("Project file is corrupt: Blocks share stored bytes");
       added->Initialize();
+      // A zero field records no CRC-32; any other must be the data's.
+      if (crc != 0 && DataCrc32(added->DataStream()) != crc)
+        RaiseBlockError("Project file is corrupt: Block data does not match its CRC-32");
     } catch (const std::exception& e) {
       LogError(std::string("Block ") + tag.Name() + ": " + e.what());
       fLastError = kCorrupt;
@@ -489,6 +498,12 @@ bool TVellumforgeProjectFile::ReadContainer() {
     }
   }
   return result;
+}
+
+uint32_t TVellumforgeProjectFile::DataCrc32(TStream& aData) {
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&aData))
+    return static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), memory->Memory(), static_cast<z_size_t>(memory->Size())));
+  return StreamCrc32(&aData);
 }
 
 TStream* TVellumforgeProjectFile::GetStream(const TBlockTagRec& aTag) {

@@ -23,11 +23,13 @@
 // entries and chunk bytes must agree with its stored size before anything is
 // allocated. Each block is inflated once, and stops past a limit: a thousand
 // times its stored bytes (at least 1 MiB), and the inflated data of all
-// blocks together below 2 GiB, as the container is. The reader's header
+// blocks together below 2 GiB, as the container is (the reader may set a
+// lower limit for the blocks of a tag). The reader's header
 // check sees a block's first bytes as soon as they are inflated, so a block
 // that is not what its tag says is refused before the rest is made. A
-// damaged block makes LastError "The project file is corrupt." and the load
-// false; its data is dropped.
+// block's data must have the CRC-32 its directory entry holds, unless that
+// field is zero (no CRC recorded). A damaged block makes LastError "The
+// project file is corrupt." and the load false; its data is dropped.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,10 @@ class TVellumforgeProjectFile;
 // TVellumforgeProjectFile::cBlockHeaderCheckSize, fewer when the data is
 // shorter) and raises when they cannot begin that block.
 using TBlockHeaderCheck = std::function<void(const TBlockTagRec& aTag, const uint8_t* aData, size_t aSize)>;
+
+// The most a block of the tag may inflate to, or a negative value for no
+// limit of its own (the container's limits hold for every block).
+using TBlockSizeLimit = std::function<int64_t(const TBlockTagRec& aTag)>;
 
 // Writes a block's data into aStream at save time; the result is not consulted.
 using TVellumforgeProjectCallback = std::function<bool(const TBlockTagRec& aTag, TStream& aStream)>;
@@ -156,6 +162,8 @@ public:
   // The check of every compressed block's first bytes while it is read;
   // Version is known by the time it is called.
   void SetBlockHeaderCheck(TBlockHeaderCheck aCheck) { fBlockHeaderCheck = std::move(aCheck); }
+  // The limit of each compressed block's inflated data by its tag.
+  void SetBlockSizeLimit(TBlockSizeLimit aLimit) { fBlockSizeLimit = std::move(aLimit); }
 
   // Opens the file for reading and reads the container; exceptions pass.
   bool LoadFromFile(const std::string& aFileName);
@@ -213,6 +221,8 @@ private:
   void WritePlainBlock(TVFPFileBlock& aBlock, TDirectoryEntry& aEntry);
   void WriteChunkedBlock(TVFPFileBlock& aBlock, TDirectoryEntry& aEntry);
   void CheckNewTag(const TBlockTagRec& aTag) const;
+  // CRC-32 of a block's data from position 0.
+  static uint32_t DataCrc32(TStream& aData);
 
   std::vector<std::string> fWarnings;
   std::unique_ptr<TStream> fBaseStream;
@@ -225,6 +235,7 @@ private:
   TVFPVersionRec fVersion;
   std::mt19937 fRandom;
   TBlockHeaderCheck fBlockHeaderCheck;
+  TBlockSizeLimit fBlockSizeLimit;
   // What the blocks still to be read may inflate to together.
   int64_t fInflateBudget = 0;
 };

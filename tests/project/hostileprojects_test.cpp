@@ -95,6 +95,10 @@ TEST(HostileProjects, RefusedWithinASecondAnd256MBNamingTheFile) {
   } cases[] = {
       // 2 MB inflating to 2 GB of zeros: no FONT block's version.
       {"bomb.vfp", {"bomb", "", "2047"}, "Could not open font project"},
+      // The same in a settings block, which holds a few kilobytes.
+      {"metabomb.vfp", {"bomb", "", "2047", "META"}, "Could not open font project"},
+      {"xprtbomb.vfp", {"bomb", "", "2047", "XPRT"}, "Could not open font project"},
+      {"psetbomb.vfp", {"bomb", "", "2047", "PSET"}, "Could not open font project"},
       // A version that reads, then 2 GB of zeros: no section where the header says.
       {"padded.vfp", {"padded", "", "2047"}, "Could not open font project"},
       // Twelve entries over one block of 32 MB: read once, the others refused.

@@ -456,6 +456,7 @@ TBytes ChunkedContainer(uint32_t aCount, uint32_t aChunk, const std::vector<uint
   block.insert(block.end(), aChunks.begin(), aChunks.end());
   TBytes file = WriteContainer({{"XPRT", block}});
   file[20 + 8] = 1;  // the block's flags: compressed
+  SetLe32At(file, 20 + 4, 0);  // and no CRC recorded: the chunks' data is what is read
   return file;
 }
 
@@ -560,6 +561,42 @@ TEST(ProjectFileDamage, ADamagedBlockHandsOutNoDataAndTheRestIsRead) {
   EXPECT_TRUE(read[0].empty());
   EXPECT_EQ(read[1], FourBlocks()[1].fData);
   EXPECT_EQ(read[2], FourBlocks()[3].fData);
+}
+
+// A block's data must have the CRC-32 of its directory entry: one changed
+// byte in a plain block, in the field itself, or a compressed block's flag
+// cleared (its stored bytes taken as its data) drops the block, and the
+// rest is read. A zero field records no CRC.
+TEST(ProjectFileDamage, ABlockWhoseDataMissesItsCrcIsDropped) {
+  const TBytes good = WriteContainer(FourBlocks());
+  const struct {
+    const char* fWhat;
+    int fEntry;
+    size_t fAt;  // from the block's stored bytes on, or within the directory entry
+    bool fInEntry;
+  } cases[] = {
+      {"XPRT's first byte", 2, 0, false},
+      {"PSET's last byte", 3, FourBlocks()[3].fData.size() - 1, false},
+      {"XPRT's CRC field", 2, 4, true},
+      {"META's flag", 0, 8, true},
+  };
+  for (const auto& c : cases) {
+    TBytes file = good;
+    const TEntry entry = EntryAt(file, c.fEntry);
+    file[c.fInEntry ? 20 + 17 * static_cast<size_t>(c.fEntry) + c.fAt : entry.fOffset + c.fAt] ^= 1;
+    std::vector<TBytes> read;
+    const TReadResult r = ReadContainerBytes(file, &read, {"META", "FONT", "XPRT", "PSET"});
+    EXPECT_FALSE(r.fOk) << c.fWhat;
+    EXPECT_EQ(r.fLastError, "The project file is corrupt.") << c.fWhat;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(read[i], i == c.fEntry ? TBytes{} : FourBlocks()[i].fData) << c.fWhat << ", block " << i;
+  }
+  TBytes unrecorded = good;
+  for (int i = 0; i < 4; ++i) SetLe32At(unrecorded, 20 + 17 * static_cast<size_t>(i) + 4, 0);
+  unrecorded[EntryAt(unrecorded, 2).fOffset] ^= 1;
+  std::vector<TBytes> read;
+  EXPECT_TRUE(ReadContainerBytes(unrecorded, &read, {"XPRT"}).fOk);
+  EXPECT_EQ(read[0].size(), FourBlocks()[2].fData.size());
 }
 
 TEST(ProjectFileDamage, MutatedContainersAreReadOrRefused) {
