@@ -10,6 +10,7 @@
 #include "font/charactercontainer.h"
 #include "font/colorglyphs.h"
 #include "font/fontcontainer.h"
+#include "outline/glyphanchors.h"
 #include "font/palettes.h"
 #include "font/pendingmasters.h"
 #include "fontdata/geometryhelpers.h"
@@ -907,6 +908,10 @@ std::shared_ptr<TOutlineMetrics> TGlyphContainer::ColorGlyphMetrics(int32_t aInd
 
 int32_t TGlyphContainer::UnitsPerEm() {
   return fFontContainer ? fFontContainer->GlobalMetrics().fUnitsPerEm : 1000;
+}
+
+void TGlyphContainer::AnchorsTransMatrix(const TBaseLayer* aLayer, const TCM& aMatrix) {
+  if (fFontContainer) fFontContainer->GlyphAnchors().TransMatrix(this, aLayer, aMatrix);
 }
 
 void TGlyphContainer::DrawColorGlyphs(TCanvas& aCanvas, const TOutlineDrawOptions& aOptions,

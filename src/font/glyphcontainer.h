@@ -352,6 +352,8 @@ public:
   std::shared_ptr<TOutlineBase> ColorGlyphOutline(int32_t aIndex, const TBaseLayer* aLayer) override;
   std::shared_ptr<TOutlineMetrics> ColorGlyphMetrics(int32_t aIndex, const TBaseLayer* aLayer) override;
   int32_t UnitsPerEm() override;
+  // The glyph's anchors on that layer follow its transformed outline.
+  void AnchorsTransMatrix(const TBaseLayer* aLayer, const TCM& aMatrix) override;
   void DrawColorGlyphs(TCanvas& aCanvas, const TOutlineDrawOptions& aOptions,
                        const TOutlinePositionScaleTransformData& aTransform) override;
   bool SvgDocument(std::string& aDocument, double& aUnitsPerEm) override;

@@ -6,13 +6,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "font/fontcontainer.h"
-#include "font/glyphcontainer.h"
 #include "fontdata/geometryhelpers.h"
 #include "foundation/format.h"
 #include "geometry/contourmsi.h"
 #include "geometry/outlinecontours.h"
-#include "outline/glyphanchors.h"
 #include "outline/glyphlayer.h"
 #include "outline/outlinebase.h"
 #include "outline/outlinemetrics.h"
@@ -39,13 +36,11 @@ double NormalizedSkewAngle(double aAngle, double aLimit) {
   return std::clamp(aAngle, -aLimit, aLimit);
 }
 
-// Applies aMatrix to the contours of the layer's paths and to the glyph's
-// anchors on that layer, so that marks stay where they sit on the outline;
-// components stay.
-void TransformPaths(TFontContainer& aFont, TGlyphContainer& aGlyph, TGlyphLayerMaster& aLayer, const TCM& aMatrix) {
+// Applies aMatrix to the contours of the layer's paths; components and
+// anchors stay.
+void TransformPaths(TGlyphLayerMaster& aLayer, const TCM& aMatrix) {
   for (TContour* c : aLayer.Outline().Elements().OutlineContours()) c->TransMatrix(aMatrix);
   aLayer.Outline().Changed();
-  aFont.GlyphAnchors().TransMatrix(&aGlyph, aLayer.BaseLayer(), aMatrix);
 }
 
 }  // namespace
@@ -190,9 +185,7 @@ TCM TTransformFeatureOutlineRotate::Matrix() const {
   return r.Matrix();
 }
 
-void TTransformFeatureOutlineRotate::ApplyToLayer() {
-  TransformPaths(*fFontContainer, *fGlyph, *fGlyphLayer, Matrix());
-}
+void TTransformFeatureOutlineRotate::ApplyToLayer() { TransformPaths(*fGlyphLayer, Matrix()); }
 
 std::string TTransformFeatureOutlineRotate::ToFullString() const {
   return ScriptFormat("%s %.2f deg. ", {Caption(), -fAngle}) + AroundString();
@@ -295,9 +288,7 @@ TCM TTransformFeatureOutlineSkew::Matrix() const {
   return r.Matrix();
 }
 
-void TTransformFeatureOutlineSkew::ApplyToLayer() {
-  TransformPaths(*fFontContainer, *fGlyph, *fGlyphLayer, Matrix());
-}
+void TTransformFeatureOutlineSkew::ApplyToLayer() { TransformPaths(*fGlyphLayer, Matrix()); }
 
 std::string TTransformFeatureOutlineSkew::ToFullString() const {
   return ScriptFormat("%s (%.2f, %.2f) ", {Caption(), fHorizontal, fVertical}) + AroundString();

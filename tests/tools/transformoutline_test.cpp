@@ -3,7 +3,7 @@
 // matrix and python3-booleanoperations' union for Join Contours; the
 // decomposed composites of DejaVu Sans and Noto Sans against fontTools'
 // DecomposingRecordingPen; the mark anchors of Noto Naskh Arabic after
-// rotating and skewing, read back by fontTools from the export.
+// each step, read back by fontTools from the export.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,6 +30,7 @@
 #include "support/contourarea.h"
 #include "support/fixtures.h"
 #include "support/peers.h"
+#include "tools/transformmetrics.h"
 #include "tools/transformoutline.h"
 #include "variation/fontmasters.h"
 
@@ -350,40 +351,51 @@ std::map<std::string, std::pair<int, int>> PeerAnchors(const std::string& aFont,
   return anchors;
 }
 
-// Rotate and skew turn the glyph's anchors with its contours: every mark,
-// base, ligature and cursive anchor of Noto Naskh Arabic, exported after
-// the step over every glyph, is the anchor exported before it, moved by the
-// step's matrix about the glyph's pivot (within the rounding of whole units).
-TEST(TransformOutline, RotateAndSkewTakeTheAnchorsOfNotoNaskhArabicAlong) {
+// The steps that transform the whole outline take the glyph's anchors
+// along, so that marks stay where they sit on it; rotate and skew turn the
+// contours alone, leaving components and anchors. Every mark, base,
+// ligature and cursive anchor of Noto Naskh Arabic, exported after the step
+// over every glyph, is the anchor exported before it moved by the step's
+// matrix about its pivot (within the rounding of whole units).
+TEST(TransformOutline, StepsThatTransformTheOutlineTakeTheAnchorsOfNotoNaskhArabicAlong) {
   const std::string path = test::SystemFont("truetype/noto/NotoNaskhArabic-Regular.ttf");
   ASSERT_FALSE(path.empty()) << "fonts-noto-core is needed";
   const double deg = std::numbers::pi / 180;
+  enum class TPivot { Point, CapHeight };
   struct TCase {
     const char* Name;
     std::function<std::unique_ptr<TBaseTransformFeature>()> Step;
-    double Xx, Yx, Xy, Yy;  // x' = Xx x + Xy y, y' = Yx x + Yy y about the pivot
-    bool Centre;            // the pivot: half the advance and half between the Windows ascent and descent
-    double Px, Py;          // else this point
+    double Xx, Yx, Xy, Yy;  // x' = Xx x + Xy y + Tx, y' = Yx x + Yy y + Ty about the pivot
+    double Tx, Ty;
+    TPivot Pivot;  // this point, or (0, half the cap height)
+    double Px, Py;
   };
   const TCase cases[] = {
-      {"rotate 90 about (100, 200)",
+      {"move (30, -20)",
+       [] {
+         auto s = std::make_unique<TTransformFeatureOutlineMove>();
+         s->SetHorizontal(30);
+         s->SetVertical(-20);
+         return s;
+       },
+       1, 0, 0, 1, 30, -20, TPivot::Point, 0, 0},
+      {"italic 12 degrees",
+       [] {
+         auto s = std::make_unique<TTransformFeatureEffectsItalic>();
+         s->SetAngle(12);
+         return s;
+       },
+       1, 0, std::tan(12 * deg), 1, 0, 0, TPivot::CapHeight, 0, 0},
+      {"rotate 30 about (100, 200) leaves them",
        [] {
          auto s = std::make_unique<TTransformFeatureOutlineRotate>();
          s->SetAroundType(2);
          s->SetAroundPoint({100, 200});
-         s->SetAngle(-90);
-         return s;
-       },
-       0, 1, -1, 0, false, 100, 200},
-      {"rotate 30 about the centre",
-       [] {
-         auto s = std::make_unique<TTransformFeatureOutlineRotate>();
-         s->SetAroundType(0);
          s->SetAngle(-30);
          return s;
        },
-       std::cos(30 * deg), std::sin(30 * deg), -std::sin(30 * deg), std::cos(30 * deg), true, 0, 0},
-      {"skew (12, 5) about (-40, 300)",
+       1, 0, 0, 1, 0, 0, TPivot::Point, 0, 0},
+      {"skew (12, 5) about (-40, 300) leaves them",
        [] {
          auto s = std::make_unique<TTransformFeatureOutlineSkew>();
          s->SetAroundType(2);
@@ -392,7 +404,7 @@ TEST(TransformOutline, RotateAndSkewTakeTheAnchorsOfNotoNaskhArabicAlong) {
          s->SetVertical(5);
          return s;
        },
-       1, std::tan(-5 * deg), std::tan(12 * deg), 1, false, -40, 300},
+       1, 0, 0, 1, 0, 0, TPivot::Point, 0, 0},
   };
   test::TScratch scratch("transformanchors");
   TCustomTTFExportOptions options;
@@ -408,23 +420,11 @@ TEST(TransformOutline, RotateAndSkewTakeTheAnchorsOfNotoNaskhArabicAlong) {
   exportFont(nullptr, base);
   const auto before = PeerAnchors(base, scratch.fPath + "/base");
   ASSERT_GT(before.size(), 2000u);
-  // The advances (gposmark_peer.py info: "<glyph id> <advance> <class>") and
-  // the Windows ascent and descent of the export, for the centre.
-  std::map<int, int> advance;
-  {
-    const test::TProcessResult r = test::RunProcess(
-        {test::DebianPython(), test::FixturePath("gposmark_peer.py"), "info", base, scratch.fPath + "/info"});
-    ASSERT_EQ(r.ExitCode, 0) << r.Errors;
-    std::ifstream in(scratch.fPath + "/info");
-    for (int gid, aw, cls; in >> gid >> aw >> cls;) advance[gid] = aw;
-  }
   const test::TProcessResult os2 = test::TtxTableDump(base, "OS/2");
   ASSERT_EQ(os2.ExitCode, 0) << os2.Errors;
-  auto field = [&](const std::string& aName) {
-    const size_t at = os2.Output.find("<" + aName + " value=\"");
-    return at == std::string::npos ? 0.0 : std::stod(os2.Output.substr(at + aName.size() + 9));
-  };
-  const double middle = (field("usWinAscent") - field("usWinDescent")) / 2;
+  const size_t capAt = os2.Output.find("<sCapHeight value=\"");
+  ASSERT_NE(capAt, std::string::npos);
+  const int capHeight = std::stoi(os2.Output.substr(capAt + 19));
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::unique_ptr<TBaseTransformFeature> step = c.Step();
@@ -435,10 +435,10 @@ TEST(TransformOutline, RotateAndSkewTakeTheAnchorsOfNotoNaskhArabicAlong) {
     int wrong = 0;
     std::string first;
     for (const auto& [key, at] : before) {
-      const int gid = std::stoi(key.substr(key.find(' ', key.find(' ') + 1)));
-      const double px = c.Centre ? advance[gid] / 2.0 : c.Px, py = c.Centre ? middle : c.Py;
+      const double px = c.Pivot == TPivot::CapHeight ? 0 : c.Px;
+      const double py = c.Pivot == TPivot::CapHeight ? capHeight / 2 : c.Py;
       const double x = at.first - px, y = at.second - py;
-      const double wx = c.Xx * x + c.Xy * y + px, wy = c.Yx * x + c.Yy * y + py;
+      const double wx = c.Xx * x + c.Xy * y + px + c.Tx, wy = c.Yx * x + c.Yy * y + py + c.Ty;
       const auto got = after.find(key);
       if (got != after.end() && std::fabs(got->second.first - wx) <= 1 && std::fabs(got->second.second - wy) <= 1)
         continue;
