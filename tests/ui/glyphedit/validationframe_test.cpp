@@ -234,16 +234,18 @@ TEST(ProblemReport, DejaVuSansAndNotoSansHaveNoDirectionOrDuplicateFindings) {
 // of what it mends is found again, and FreeType renders each repaired glyph
 // of the exported font as the shipped one. A flat contour of three points
 // added to "g" loses its middle point as redundant and then goes as a
-// contour of two points.
+// contour of two points; the bowl of uni2651 dips 0.04 unit below its
+// on-curve point at (1064, 634), a turn that rounds onto the point itself.
 TEST(ProblemReport, TheRepairLeavesNothingItMendsAndRendersAsTheShippedGlyph) {
   const std::string sans = test::SystemFont(kDejaVuSans);
   if (sans.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
   auto manager = LoadValidationFont(sans);
+  enum TDamage { dmNone, dmFlatContour };
   const struct {
     char32_t Char;
     const char* Glyph;
-    bool AddFlatContour;
-  } cases[] = {{U'g', "g", true}};
+    TDamage Damage;
+  } cases[] = {{U'g', "g", dmFlatContour}, {U'\u2651', "uni2651", dmNone}};
   TProblemReportBuilder builder(&manager->FontContainer());
   builder.FixValidations = true;
   builder.fLocalExtremeCoordinatesDetection = true;  // as the settings start
@@ -252,13 +254,14 @@ TEST(ProblemReport, TheRepairLeavesNothingItMendsAndRendersAsTheShippedGlyph) {
   builder.TestIntersectingComponents = builder.TestIntersectingContours = false;
   for (const auto& c : cases) {
     TGlyphLayerMaster& layer = ValidationLayerOf(*manager, c.Glyph);
-    if (c.AddFlatContour) {
-      TContour& flat = layer.Outline().Elements().AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+    TOutlineElements& elements = layer.Outline().Elements();
+    if (c.Damage == dmFlatContour) {
+      TContour& flat = elements.AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
       for (double x : {100.0, 200.0, 300.0}) flat.AddNewPoint(x, 100, true);
       flat.SetClosed(true);
-      layer.Outline().Changed();
-      layer.Issues().Invalidate();
     }
+    layer.Outline().Changed();
+    layer.Issues().Invalidate();
     EXPECT_TRUE(builder.FixLayer(layer)) << c.Glyph;
     layer.Issues().Invalidate();
     TRecurReportList report;
