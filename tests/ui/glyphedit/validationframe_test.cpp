@@ -235,17 +235,23 @@ TEST(ProblemReport, DejaVuSansAndNotoSansHaveNoDirectionOrDuplicateFindings) {
 // of the exported font as the shipped one. A flat contour of three points
 // added to "g" loses its middle point as redundant and then goes as a
 // contour of two points; the bowl of uni2651 dips 0.04 unit below its
-// on-curve point at (1064, 634), a turn that rounds onto the point itself.
+// on-curve point at (1064, 634), a turn that rounds onto the point itself;
+// of the doubled first corner of "L" one point goes, not both; the first
+// point of "o" repeated after its last curve is found and goes.
 TEST(ProblemReport, TheRepairLeavesNothingItMendsAndRendersAsTheShippedGlyph) {
   const std::string sans = test::SystemFont(kDejaVuSans);
   if (sans.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
   auto manager = LoadValidationFont(sans);
-  enum TDamage { dmNone, dmFlatContour };
+  enum TDamage { dmNone, dmFlatContour, dmDoubledCorner, dmStartRepeated };
+  // Each damaged glyph is first reported with redundant points.
   const struct {
     char32_t Char;
     const char* Glyph;
     TDamage Damage;
-  } cases[] = {{U'g', "g", dmFlatContour}, {U'\u2651', "uni2651", dmNone}};
+  } cases[] = {{U'g', "g", dmFlatContour},
+               {U'\u2651', "uni2651", dmNone},
+               {U'L', "L", dmDoubledCorner},
+               {U'o', "o", dmStartRepeated}};
   TProblemReportBuilder builder(&manager->FontContainer());
   builder.FixValidations = true;
   builder.fLocalExtremeCoordinatesDetection = true;  // as the settings start
@@ -259,9 +265,23 @@ TEST(ProblemReport, TheRepairLeavesNothingItMendsAndRendersAsTheShippedGlyph) {
       TContour& flat = elements.AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
       for (double x : {100.0, 200.0, 300.0}) flat.AddNewPoint(x, 100, true);
       flat.SetClosed(true);
+    } else if (c.Damage == dmDoubledCorner) {
+      TContour& outline = elements.Items(0)->AsPath()->Contour();
+      outline.InsertNewCoordinatePoint(0, outline.Items(0)->Coordinate, true);
+    } else if (c.Damage == dmStartRepeated) {
+      TContour& outline = elements.Items(0)->AsPath()->Contour();
+      ASSERT_FALSE(outline.Items(outline.Count() - 1)->OnCurve);  // a curve runs into the repeat
+      outline.InsertNewCoordinatePoint(outline.Count(), outline.Items(0)->Coordinate, true);
     }
     layer.Outline().Changed();
     layer.Issues().Invalidate();
+    if (c.Damage != dmNone) {
+      TRecurReportList damaged;
+      builder.AddLayerReport(layer, damaged);
+      bool redundant = false;
+      for (const std::string& line : damaged.ReportLines()) redundant |= line.rfind("  Redundant points", 0) == 0;
+      EXPECT_TRUE(redundant) << c.Glyph;
+    }
     EXPECT_TRUE(builder.FixLayer(layer)) << c.Glyph;
     layer.Issues().Invalidate();
     TRecurReportList report;
