@@ -71,6 +71,12 @@ public:
       walked += r.Steps;
       cur = r.End;
     }
+    // Two runs can each take one of two points that lie on each other (a
+    // doubled corner); without both the corner would go. A point stays only
+    // when the points between the kept on-curve points around it lie on the
+    // line between those.
+    for (int32_t i = 0; i < fN; ++i)
+      if (redundant[i] && !Holds(i, redundant)) redundant[i] = false;
     std::vector<int32_t> result;
     for (int32_t i = 0; i < fN; ++i)
       if (redundant[i]) result.push_back(i);
@@ -116,6 +122,33 @@ private:
     r.Found = r.Steps > 0;
     r.EndAtStart = At(r.End, aRounded).IsEqual(At(s, aRounded));
     return r;
+  }
+  // Whether aIndex lies on a kept on-curve neighbour, or every point from the
+  // kept on-curve point before it to the one after it lies on the line
+  // between the two, in plain or rounded coordinates.
+  bool Holds(int32_t aIndex, const std::vector<bool>& aRedundant) const {
+    int32_t back = 0, ahead = 0;
+    for (int32_t k = 1; k < fN && !back; ++k)
+      if (const int32_t j = fContour.RealIndex(int64_t(aIndex) - k); fContour[j]->OnCurve && !aRedundant[j]) back = k;
+    for (int32_t k = 1; k < fN && !ahead; ++k)
+      if (const int32_t j = fContour.RealIndex(int64_t(aIndex) + k); fContour[j]->OnCurve && !aRedundant[j]) ahead = k;
+    if (!back || !ahead || back + ahead > fN) return true;
+    const int32_t from = fContour.RealIndex(int64_t(aIndex) - back), to = fContour.RealIndex(int64_t(aIndex) + ahead);
+    // On a kept neighbour, with nothing between: the curve into it ends there.
+    for (bool rounded : {false, true})
+      if ((back == 1 && At(aIndex, rounded).IsEqual(At(from, rounded))) ||
+          (ahead == 1 && At(aIndex, rounded).IsEqual(At(to, rounded))))
+        return true;
+    for (bool rounded : {false, true}) {
+      const TLineDouble line{At(from, rounded), At(to, rounded)};
+      bool straight = true;
+      for (int32_t k = 1; k < back + ahead && straight; ++k) {
+        const int32_t j = fContour.RealIndex(int64_t(from) + k);
+        straight = OnLine(*fContour[j], At(j, rounded), line);
+      }
+      if (straight) return true;
+    }
+    return false;
   }
   TRedundantRun Choose(int32_t s) const {
     const TRedundantRun raw = Measure(s, false), rounded = Measure(s, true);

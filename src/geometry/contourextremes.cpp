@@ -38,6 +38,14 @@ struct TContourIterationExtremes {
     if (PerformMethod) Contour.AddNewCoordinatePoint(p, aOnCurve);
   }
   bool Qualifies(const TCoordinatePoint& p) const { return Local || !TIntersecting::PointInRect(BoundingBox, p); }
+  // On the unit grid an extreme that rounds to its segment's start or end is
+  // that point's own: a point added there would fall on it once rounded, and
+  // the curve's turn beyond it is less than half a unit.
+  bool AtAnEnd(const TCoordinatePoint& p, const TCoordinatePoint& aStart, const TCoordinatePoint& aEnd) const {
+    if (!Round) return false;
+    const TCoordinatePoint r = p.Round();
+    return r == aStart.Round() || r == aEnd.Round();
+  }
   // An implied start is explicit already when the curve before it ended there.
   void AddImpliedStart(const TCoordinatePoint& p) {
     if (Contour.Count() > 0 && Contour[Contour.Count() - 1]->OnCurve &&
@@ -80,7 +88,10 @@ struct TContourIterationExtremes {
     double t0 = 0;
     bool first = true;
     for (double t : extremes) {
-      if (t != 1 && !Qualifies(QuadraticPointAt(s.ToBezierRecQuadratic(), t))) continue;
+      if (t != 1) {
+        const TCoordinatePoint at = QuadraticPointAt(s.ToBezierRecQuadratic(), t);
+        if (!Qualifies(at) || AtAnEnd(at, S, E)) continue;
+      }
       const TBezierQuadratic piece = QuadraticSubCurve(S, C, E, t0, t);
       t0 = t;
       const TCoordinatePoint &A = piece.PointA, &B = piece.PointB, &D = piece.PointC;
@@ -114,7 +125,10 @@ struct TContourIterationExtremes {
     extremes.push_back(1);
     double t0 = 0;
     for (double t : extremes) {
-      if (t != 1 && !Qualifies(CubicPointAt(c, t))) continue;
+      if (t != 1) {
+        const TCoordinatePoint at = CubicPointAt(c, t);
+        if (!Qualifies(at) || AtAnEnd(at, c.PointA, c.PointD)) continue;
+      }
       const TBezierCubic p = CubicSubCurve(c.PointA, c.PointB, c.PointC, c.PointD, t0, t);
       t0 = t;
       if (p.PointB.IsEqual(p.PointA) && p.PointC.IsEqual(p.PointA)) {

@@ -10,6 +10,7 @@
 //   vf-fontio scan FILE
 //   vf-fontio open-all FILE
 //   vf-fontio trace IMAGE OUT.svg
+//   vf-fontio validate FILE [INDEX] [--repair OUT.{ttf,otf}]
 //
 // info opens FILE as the font controller opens a document (a font file, a
 // web font, a project .vfp or .bck, a legacy .bak backup, a source; INDEX:
@@ -37,6 +38,14 @@
 // PNG or any other format Qt reads; black ink on white) with the image
 // tracing dialog's default settings and writes the contours as one SVG path
 // in the image's pixel coordinates (y down, the image's size as the view box).
+// validate opens FILE as info does and runs the font validation wizard's
+// checks, every one on, over every layer of every glyph with the settings'
+// thresholds; it prints one line a finding's detail, tab-separated: glyph
+// index, glyph name, layer, finding, then "contour E", "component E",
+// "point E P X Y" or "at X Y" (nothing for interpolation issues). With
+// --repair it first repairs every layer as the wizard's "Fix detected
+// problems" does, prints "repaired: GLYPH" for each glyph changed, reports
+// what is left and exports the font to OUT as convert does.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -74,6 +83,16 @@
 #include "variation/fontmasters.h"
 #include "variation/variationaxes.h"
 #include "variation/varinstances.h"
+#ifdef VF_FONTIO_VALIDATE
+#include "font/glyphcontainer.h"
+#include "foundation/appsettings.h"
+#include "outline/glyphlayer.h"
+#include "geometry/contour.h"
+#include "outline/glyphlayerlist.h"
+#include "outline/outlinebase.h"
+#include "outline/outlineelements.h"
+#include "ui/glyphedit/problemreport.h"
+#endif
 
 namespace {
 
@@ -217,11 +236,9 @@ void RunTransformScript(TFontContainer& aFont, const std::string& aScript) {
   aFont.EndUpdate();
 }
 
-int Convert(const std::string& aIn, const std::string& aOut, int aIndex, const std::string& aScript = {}) {
-  LoadCharacterDataForSource(aIn);
-  if (aScript.empty() && (EndsWith(aOut, ".ufo") || EndsWith(aOut, ".designspace") || EndsWith(aOut, ".glyphs")))
-    return ConvertToSource(aIn, aOut, aIndex);
-  TCustomTTFExportOptions options;
+// The export settings convert takes from OUT's extension; false (after the
+// message) for an extension it does not write.
+bool ExportOptionsFor(const std::string& aOut, TCustomTTFExportOptions& options) {
   if (EndsWith(aOut, ".otf")) {
     options.ExportAsCFF = true;
   } else if (EndsWith(aOut, ".woff")) {
@@ -233,7 +250,7 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex, const s
   } else if (!EndsWith(aOut, ".ttf")) {
     std::fprintf(stderr, "vf-fontio: OUT must end in .ttf, .otf, .woff, .woff2, .ufo, .designspace or .glyphs, not %s\n",
                  aOut.c_str());
-    return 2;
+    return false;
   }
   if (options.FontDestination == TFontDestination::fdWeb) {
     options.ExcludeLegacyFontData = true;
@@ -244,22 +261,114 @@ int Convert(const std::string& aIn, const std::string& aOut, int aIndex, const s
   }
   options.ExistingFiles = TExistingFileAction::efaOverwrite;
   options.ExportVar = TExportVar::evVariable;
+  return true;
+}
+
+// Exports the opened font, given up to the export, to aOut.
+void ExportOpened(TTrueTypeFontManager& aManager, const std::string& aOut, TCustomTTFExportOptions& aOptions) {
+  TFontContainer& font = aManager.FontContainer();
+  // The font is given up: the export prepares its model in it, not in a copy.
+  TOpenTypeExporter exporter(font, aOptions, font.FontMasters().DefaultMaster(), TExportSource::esGivenUp);
+  exporter.ExportToFile(aOut);
+  std::printf("written: %s\n", aOut.c_str());
+  std::printf("glyphs: %d\n", exporter.FontContainer().Count());
+  std::printf("outlines: %s\n", aOptions.ExportAsCFF ? "CFF" : "TrueType");
+}
+
+int Convert(const std::string& aIn, const std::string& aOut, int aIndex, const std::string& aScript = {}) {
+  LoadCharacterDataForSource(aIn);
+  if (aScript.empty() && (EndsWith(aOut, ".ufo") || EndsWith(aOut, ".designspace") || EndsWith(aOut, ".glyphs")))
+    return ConvertToSource(aIn, aOut, aIndex);
+  TCustomTTFExportOptions options;
+  if (!ExportOptionsFor(aOut, options)) return 2;
   // The font is never freed: the process ends after the export, and the
   // system takes its memory back at once, where freeing the model piece by
   // piece would cost a good part of a conversion's time.
   static TTrueTypeFontManager* const kept = new TTrueTypeFontManager;
   TTrueTypeFontManager& manager = *kept;
   if (!Open(manager, aIn, aIndex)) return 1;
-  TFontContainer& font = manager.FontContainer();
-  if (!aScript.empty()) RunTransformScript(font, aScript);
-  // The font is given up: the export prepares its model in it, not in a copy.
-  TOpenTypeExporter exporter(font, options, font.FontMasters().DefaultMaster(), TExportSource::esGivenUp);
-  exporter.ExportToFile(aOut);
-  std::printf("written: %s\n", aOut.c_str());
-  std::printf("glyphs: %d\n", exporter.FontContainer().Count());
-  std::printf("outlines: %s\n", options.ExportAsCFF ? "CFF" : "TrueType");
+  if (!aScript.empty()) RunTransformScript(manager.FontContainer(), aScript);
+  ExportOpened(manager, aOut, options);
   return 0;
 }
+
+#ifdef VF_FONTIO_VALIDATE
+// The detail lines of a finding entry of the report tree.
+void PrintFinding(TGlyphLayerNew& aLayer, const std::string& aGlyph, const TRecurReportList& aFinding) {
+  const std::string head = std::to_string(aLayer.GlyphIndex()) + "\t" + aGlyph + "\t" + aLayer.DisplayName() + "\t" +
+                           aFinding.fCaption + "\t";
+  if (aFinding.TheList.empty()) std::printf("%s\n", head.c_str());
+  const bool components = aFinding.fCaption.find("omponent") != std::string::npos;
+  for (const auto& detail : aFinding.TheList) {
+    switch (detail->HasValidData) {
+      case TValidationDetailType::dtPoint: {
+        // The entry keeps the indexes; the coordinate is the outline's.
+        TCoordinatePoint at;
+        TOutlineElements& elements = aLayer.Outline().Elements();
+        if (detail->ElementIndex >= 0 && detail->ElementIndex < elements.Count())
+          if (const TOutlinePath* path = elements.Items(detail->ElementIndex)->AsPath())
+            if (detail->PointIndex >= 0 && detail->PointIndex < path->Contour().Count())
+              at = path->Contour().Items(detail->PointIndex)->Coordinate;
+        std::printf("%spoint %d %d %s %s\n", head.c_str(), detail->ElementIndex, detail->PointIndex,
+                    Number(at.X).c_str(), Number(at.Y).c_str());
+        break;
+      }
+      case TValidationDetailType::dtCoordinate:
+        std::printf("%sat %s %s\n", head.c_str(), Number(detail->Coordinate.X).c_str(),
+                    Number(detail->Coordinate.Y).c_str());
+        break;
+      case TValidationDetailType::dtElement:
+        std::printf("%s%s %d\n", head.c_str(), components ? "component" : "contour", detail->ElementIndex);
+        break;
+      default: std::printf("%s%s\n", head.c_str(), detail->fCaption.c_str());
+    }
+  }
+}
+
+int Validate(const std::string& aFile, int aIndex, const std::string& aRepairTo) {
+  TCustomTTFExportOptions options;
+  if (!aRepairTo.empty() && !ExportOptionsFor(aRepairTo, options)) return 2;
+  static TTrueTypeFontManager* const kept = new TTrueTypeFontManager;
+  TTrueTypeFontManager& manager = *kept;
+  if (!Open(manager, aFile, aIndex)) return 1;
+  TFontContainer& font = manager.FontContainer();
+  const TAppSettings& settings = AppSettings();
+  // Every check on, the thresholds as the wizard's worker takes them.
+  TProblemReportBuilder builder(&font);
+  builder.AllowOnCurveDiagonals = settings.DiagonalRedundantOnCurvePointsDetection;
+  builder.AllowOffCurveDiagonals = settings.DiagonalRedundantOffCurvePointsDetection;
+  builder.TheMaximumRedundantOnCurvePointDistance = settings.MaximumRedundantOnCurvePointsDistance;
+  builder.TheMaximumRedundantOffCurvePointDistance = settings.MaximumRedundantOffCurvePointsDistance;
+  builder.fLocalExtremeCoordinatesDetection = settings.LocalExtremeCoordinatesDetection;
+  builder.fOpenContours = manager.OpenContours();
+  builder.ValidateAllLayers = true;
+  builder.fTestIncompatibleLayers = font.FontMasters().Count() > 1;
+  builder.fTestUnbalancedComponents = builder.fTestIncompatibleLayers;
+  builder.FixValidations = !aRepairTo.empty();
+  if (builder.FixValidations)
+    for (int32_t g = 0; g < font.Count(); ++g) {
+      bool changed = false;
+      TGlyphLayers& layers = font.Items(g)->Layers();
+      for (int32_t l = 0; l < layers.Count(); ++l) changed |= builder.FixLayer(layers.Items(l));
+      if (changed) std::printf("repaired: %s\n", font.Items(g)->GetGlyphName().c_str());
+    }
+  int32_t reported = 0;
+  for (int32_t g = 0; g < font.Count(); ++g) {
+    TGlyphContainer& glyph = *font.Items(g);
+    TGlyphLayers& layers = glyph.Layers();
+    for (int32_t l = 0; l < layers.Count(); ++l) {
+      TRecurReportList report;
+      builder.AddLayerReport(layers.Items(l), report);
+      if (report.TheList.empty()) continue;
+      ++reported;
+      for (const auto& finding : report.TheList.front()->TheList) PrintFinding(layers.Items(l), glyph.GetGlyphName(), *finding);
+    }
+  }
+  std::printf("layers reported: %d\n", reported);
+  if (!aRepairTo.empty()) ExportOpened(manager, aRepairTo, options);
+  return 0;
+}
+#endif
 
 int Info(const std::string& aFile, int aIndex) {
   LoadCharacterDataForSource(aFile);
@@ -471,6 +580,37 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+#ifdef VF_FONTIO_VALIDATE
+  if (argc > 1 && std::string(argv[1]) == "validate") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    std::string repairTo;
+    if (args.size() >= 2 && args[args.size() - 2] == "--repair") {
+      repairTo = args.back();
+      args.resize(args.size() - 2);
+    }
+    int index = -1;
+    if (args.size() == 2) {
+      try {
+        size_t used = 0;
+        index = std::stoi(args[1], &used);
+        if (used != args[1].size() || index < 0) throw std::invalid_argument("index");
+      } catch (const std::exception&) {
+        std::fprintf(stderr, "vf-fontio: INDEX must be a number, not %s\n", args[1].c_str());
+        return 2;
+      }
+    }
+    if (args.empty() || args.size() > 2) {
+      std::fprintf(stderr, "usage: vf-fontio validate FILE [INDEX] [--repair OUT.{ttf,otf}]\n");
+      return 2;
+    }
+    try {
+      return Validate(args[0], index, repairTo);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
+#endif
   const std::string command = argc > 1 ? argv[1] : "";
   const bool open = command == "open" && argc >= 3 && argc <= 4;
   const bool info = (command == "info" || open) && argc >= 3 && argc <= 4;
@@ -495,7 +635,8 @@ int main(int argc, char** argv) {
                          "       vf-fontio save-project IN OUT.vfp [INDEX]\n"
                          "       vf-fontio transform FONT SCRIPT.xml OUT.{ttf,otf}\n"
                          "       vf-fontio scan FILE\n       vf-fontio open-all FILE\n"
-                         "       vf-fontio trace IMAGE OUT.svg\n");
+                         "       vf-fontio trace IMAGE OUT.svg\n"
+                         "       vf-fontio validate FILE [INDEX] [--repair OUT.{ttf,otf}]\n");
     return 2;
   }
   int index = -1;  // none: not a collection member

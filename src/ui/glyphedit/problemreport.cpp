@@ -279,6 +279,8 @@ bool TProblemReportBuilder::FixLayer(TGlyphLayerNew& aLayer) {
     aLayer.MakeCompatible();
     changed = true;
   }
+  // Before the extremes, which would grow a stray point's curve; again after
+  // the point removals, which can leave a flat contour with two points.
   if (TestContoursWithOneOrTwoPoints) changed |= aLayer.RemoveContoursWithOneAndTwoPoints();
   if (TestOffCurveExtremeCoordinates) changed |= aLayer.AddOnCurveExtremes(fLocalExtremeCoordinatesDetection);
   if (TestDuplicateKnots) changed |= aLayer.FixDuplicateKnots();
@@ -286,6 +288,7 @@ bool TProblemReportBuilder::FixLayer(TGlyphLayerNew& aLayer) {
     changed |= aLayer.RemoveRedundantPoints(AllowOnCurveDiagonals, AllowOffCurveDiagonals,
                                             TheMaximumRedundantOnCurvePointDistance,
                                             TheMaximumRedundantOffCurvePointDistance);
+  if (TestContoursWithOneOrTwoPoints) changed |= aLayer.RemoveContoursWithOneAndTwoPoints();
   if (TestEmptyComponents) changed |= aLayer.RemoveEmptyComponents();
   if (TestDuplicateComponents) changed |= aLayer.RemoveDuplicateComponents();
   if (TestDuplicateContours) changed |= aLayer.RemoveDuplicateContours();

@@ -27,9 +27,12 @@
 #include "platform/mainthreadqueue.h"
 #include "project/selectedglyphlist.h"
 #include "project/truetypefontmanager.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
 #include "support/fixtures.h"
 #include "support/layerpoints.h"
 #include "support/peers.h"
+#include "ui/glyphedit/freetypeglyphraster.h"
 #include "panelgrab.h"
 #include "ui/glyphedit/activeforminfo.h"
 #include "ui/glyphedit/problemreport.h"
@@ -224,6 +227,86 @@ TEST(ProblemReport, DejaVuSansAndNotoSansHaveNoDirectionOrDuplicateFindings) {
     std::string found;
     for (const std::string& line : report.ReportLines()) found += line + "\n";
     EXPECT_EQ(report.Count(), 0) << path << "\n" << found.substr(0, 2000);
+  }
+}
+
+// The repair over real glyphs of DejaVu Sans, every mending switch on: none
+// of what it mends is found again, and FreeType renders each repaired glyph
+// of the exported font as the shipped one. A flat contour of three points
+// added to "g" loses its middle point as redundant and then goes as a
+// contour of two points; the bowl of uni2651 dips 0.04 unit below its
+// on-curve point at (1064, 634), a turn that rounds onto the point itself;
+// of the doubled first corner of "L" one point goes, not both; the first
+// point of "o" repeated after its last curve is found and goes.
+TEST(ProblemReport, TheRepairLeavesNothingItMendsAndRendersAsTheShippedGlyph) {
+  const std::string sans = test::SystemFont(kDejaVuSans);
+  if (sans.empty()) GTEST_SKIP() << "fonts-dejavu-core is needed";
+  auto manager = LoadValidationFont(sans);
+  enum TDamage { dmNone, dmFlatContour, dmDoubledCorner, dmStartRepeated };
+  // Each damaged glyph is first reported with redundant points.
+  const struct {
+    char32_t Char;
+    const char* Glyph;
+    TDamage Damage;
+  } cases[] = {{U'g', "g", dmFlatContour},
+               {U'\u2651', "uni2651", dmNone},
+               {U'L', "L", dmDoubledCorner},
+               {U'o', "o", dmStartRepeated}};
+  TProblemReportBuilder builder(&manager->FontContainer());
+  builder.FixValidations = true;
+  builder.fLocalExtremeCoordinatesDetection = true;  // as the settings start
+  // Reported only: scaled components, suspicious points and overlaps.
+  builder.fTestScaledComponents = builder.TestSuspiciousPoints = false;
+  builder.TestIntersectingComponents = builder.TestIntersectingContours = false;
+  for (const auto& c : cases) {
+    TGlyphLayerMaster& layer = ValidationLayerOf(*manager, c.Glyph);
+    TOutlineElements& elements = layer.Outline().Elements();
+    if (c.Damage == dmFlatContour) {
+      TContour& flat = elements.AddPath(TBezierCurve::bcQuadraticTTF)->Contour();
+      for (double x : {100.0, 200.0, 300.0}) flat.AddNewPoint(x, 100, true);
+      flat.SetClosed(true);
+    } else if (c.Damage == dmDoubledCorner) {
+      TContour& outline = elements.Items(0)->AsPath()->Contour();
+      outline.InsertNewCoordinatePoint(0, outline.Items(0)->Coordinate, true);
+    } else if (c.Damage == dmStartRepeated) {
+      TContour& outline = elements.Items(0)->AsPath()->Contour();
+      ASSERT_FALSE(outline.Items(outline.Count() - 1)->OnCurve);  // a curve runs into the repeat
+      outline.InsertNewCoordinatePoint(outline.Count(), outline.Items(0)->Coordinate, true);
+    }
+    layer.Outline().Changed();
+    layer.Issues().Invalidate();
+    if (c.Damage != dmNone) {
+      TRecurReportList damaged;
+      builder.AddLayerReport(layer, damaged);
+      bool redundant = false;
+      for (const std::string& line : damaged.ReportLines()) redundant |= line.rfind("  Redundant points", 0) == 0;
+      EXPECT_TRUE(redundant) << c.Glyph;
+    }
+    EXPECT_TRUE(builder.FixLayer(layer)) << c.Glyph;
+    layer.Issues().Invalidate();
+    TRecurReportList report;
+    builder.AddLayerReport(layer, report);
+    std::string found;
+    for (const std::string& line : report.ReportLines()) found += line + "\n";
+    EXPECT_EQ(report.Count(), 0) << c.Glyph << "\n" << found;
+  }
+  test::TScratch scratch("validationrepair");
+  const std::string repaired = scratch.fPath + "/repaired.ttf";
+  TCustomTTFExportOptions options;
+  options.ExistingFiles = TExistingFileAction::efaOverwrite;
+  TOpenTypeExporter(manager->FontContainer(), options, nullptr).ExportToFile(repaired);
+  constexpr int kWidth = 240, kHeight = 280;
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> before = test::FreeTypeCharCoverage(sans, c.Char, 0.1, 20, 210, kWidth, kHeight, false);
+    const std::vector<uint8_t> after =
+        test::FreeTypeCharCoverage(repaired, c.Char, 0.1, 20, 210, kWidth, kHeight, false);
+    int inked = 0, differing = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+      inked += before[i] > 64;
+      differing += std::abs(int(before[i]) - int(after[i])) > 64;
+    }
+    EXPECT_GT(inked, 1000) << c.Glyph;
+    EXPECT_EQ(differing, 0) << c.Glyph;
   }
 }
 
