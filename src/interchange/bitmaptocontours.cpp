@@ -65,6 +65,9 @@ public:
     fStart = aStart;
     fEnd = aEnd;
     const TCoordinatePoint s = At(aStart), e = At(aEnd);
+    // Neighbouring points have nothing between them: the edge joining them
+    // is exact.
+    if (Wrap(aEnd - aStart, fCount) == 1) return {true, true, s};
     double farthest = 0;
     TCoordinatePoint far = s;
     VisitInner([&](int64_t, const TCoordinatePoint& q) {
@@ -113,9 +116,8 @@ private:
     return {static_cast<double>(p.X), static_cast<double>(p.Y)};
   }
 
-  // The points after the start up to the end, at least one: with the end
-  // right after the start, once round the whole polygon. aVisit gets the
-  // step from the start (1 for the first) and the point.
+  // The points after the start up to the end (the end at least two points
+  // on). aVisit gets the step from the start (1 for the first) and the point.
   template <class TVisit>
   void VisitInner(TVisit&& aVisit) const {
     const int64_t end = Wrap(fEnd, fCount);
@@ -145,7 +147,7 @@ private:
       return (a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y);
     };
     const int64_t span = Wrap(fEnd - fStart, fCount) == 0 ? fCount : Wrap(fEnd - fStart, fCount);
-    const int64_t visited = span == 1 ? fCount : span - 1;
+    const int64_t visited = span - 1;
     const double denominator = static_cast<double>((visited + 1) * (visited + 1));
     double t = 0, sum = 0, run = 0;
     r.MaxError = -1;
@@ -357,6 +359,12 @@ void TBitmapTracer::SetVertexFlags() {
 void TBitmapTracer::FollowBoundaries() {
   TDynamicIntegerArray& g = *fGrid;
   auto ink = [&g](int y, int x) { return g.GetValue(y, x) >= 1; };
+  // A corner where ink and paper meet diagonally: the boundary passes it
+  // twice, in one polygon or in two.
+  auto pinch = [&ink](const TIntPoint& c) {
+    const bool a = ink(c.Y - 1, c.X - 1), b = ink(c.Y - 1, c.X), l = ink(c.Y, c.X - 1), d = ink(c.Y, c.X);
+    return a == d && b == l && a != b;
+  };
   int64_t points = 0;
   // Every corner of every pixel is passed at most once by a sound walk.
   const int64_t maxSteps = 4 * int64_t{fWidth} * fHeight + 8;
@@ -368,11 +376,15 @@ void TBitmapTracer::FollowBoundaries() {
       if (value <= 1) continue;
       const int start = (value & kFlagTopLeft) ? 0 : (value & kFlagTopRight) ? 1 : (value & kFlagBottomLeft) ? 3 : 2;
       TPolygon polygon;
+      std::vector<int64_t> pinches;
       int px = x, py = y, state = start;
       for (int64_t steps = 0;; ++steps) {
         if (steps > maxSteps) RaiseTooComplex();
         const TIntPoint corner{px + (state == 1 || state == 2 ? 1 : 0), py + (state >= 2 ? 1 : 0)};
-        if (polygon.empty() || (corner != polygon.back() && corner != polygon.front())) polygon.push_back(corner);
+        if (polygon.empty() || (corner != polygon.back() && corner != polygon.front())) {
+          if (pinch(corner)) pinches.push_back(static_cast<int64_t>(polygon.size()));
+          polygon.push_back(corner);
+        }
         if (px == x && py == y && state == start && polygon.size() > 1) break;
         const int32_t rest = g.GetValue(py, px) - kStateFlags[static_cast<size_t>(state)];
         g.SetValue(py, px, rest);
@@ -399,12 +411,23 @@ void TBitmapTracer::FollowBoundaries() {
       points += static_cast<int64_t>(polygon.size());
       if (points > kMaxTracedPoints || static_cast<int64_t>(fPolygons.size()) >= kMaxTracedContours) RaiseTooComplex();
       fPolygons.push_back(std::move(polygon));
+      fPinches.push_back(std::move(pinches));
     }
 }
 
 void TBitmapTracer::FilterPolygons() {
   const size_t most = static_cast<size_t>(std::max(fOptions.fMaximumPointsInCountour, 0));
-  std::erase_if(fPolygons, [most](const TPolygon& p) { return p.size() < kMinimumPointsInContour || p.size() > most; });
+  size_t kept = 0;
+  for (size_t i = 0; i < fPolygons.size(); ++i) {
+    if (fPolygons[i].size() < kMinimumPointsInContour || fPolygons[i].size() > most) continue;
+    if (kept != i) {
+      fPolygons[kept] = std::move(fPolygons[i]);
+      fPinches[kept] = std::move(fPinches[i]);
+    }
+    ++kept;
+  }
+  fPolygons.resize(kept);
+  fPinches.resize(kept);
 }
 
 void TBitmapTracer::MarkSegmentEnds(const TPolygon& aPolygon, std::vector<char>& aMarks) const {
@@ -457,10 +480,13 @@ void TBitmapTracer::FitCurves() {
   int64_t finished = 0;
   std::vector<char> marks;
   bool stopped = false;
-  for (const TPolygon& polygon : fPolygons) {
-    if (stopped) break;
+  for (size_t index = 0; index < fPolygons.size() && !stopped; ++index) {
+    const TPolygon& polygon = fPolygons[index];
     const int64_t n = static_cast<int64_t>(polygon.size());
     MarkSegmentEnds(polygon, marks);
+    // The curves pass through the corners where two passes of the boundary
+    // touch, so that neither pass cuts across the other there.
+    for (const int64_t pinch : fPinches[index]) marks[static_cast<size_t>(pinch)] = 1;
     int64_t first = 0;
     while (first < n && !marks[static_cast<size_t>(first)]) ++first;
     if (first == n) first = 0;
@@ -516,6 +542,7 @@ void TBitmapTracer::FitCurves() {
     if (contour->Count() > 0) fContours.Add(std::move(contour));
   }
   fPolygons.clear();
+  fPinches.clear();
 }
 
 void TBitmapTracer::MakePixelContours() {
@@ -534,6 +561,7 @@ void TBitmapTracer::MakePixelContours() {
     if (contour->Count() > 0) fContours.Add(std::move(contour));
   }
   fPolygons.clear();
+  fPinches.clear();
 }
 
 void TBitmapTracer::PlaceContours() {
@@ -612,6 +640,7 @@ void TBitmapTracer::Perform() {
     // no result: the job ends in the error state with the message.
     fGrid.reset();
     fPolygons.clear();
+    fPinches.clear();
     try {
       UpdateProgress(kImageTooComplexText, 100, true);
     } catch (...) {

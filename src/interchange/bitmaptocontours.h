@@ -79,6 +79,9 @@ private:
   std::string fInitError;
   bool fInitialized = false;
   std::vector<TPolygon> fPolygons;
+  // For each polygon, the indexes of its points at corners where ink and
+  // paper meet diagonally.
+  std::vector<std::vector<int64_t>> fPinches;
   TBitmap fPreview;
 };
 

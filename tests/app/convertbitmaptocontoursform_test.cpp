@@ -171,6 +171,20 @@ TEST_F(RasterImport, PicturesComeThroughTheImagePluginsOntoWhite) {
   EXPECT_TRUE(none.IsEmpty());
 }
 
+TEST_F(RasterImport, ImagesBelowTheCapAreReadPastQtsOwnAllocationLimit) {
+  // 6000 x 6000 pixels, 137 MB as 32-bit pixels: under our cap, over what
+  // the Qt reader allocates unless told.
+  QImage page(6000, 6000, QImage::Format_Grayscale8);
+  page.fill(255);
+  QPainter(&page).fillRect(1000, 2000, 300, 200, Qt::black);
+  const std::string path = Save(page, "page.png", "PNG");
+  TBitmap bitmap;
+  ASSERT_NO_THROW(LoadImageFileToBitmap(bitmap, path));
+  EXPECT_EQ(bitmap.Width(), 6000);
+  EXPECT_EQ(bitmap.Height(), 6000);
+  EXPECT_EQ(DarkPixels(bitmap), 300 * 200);
+}
+
 TEST_F(RasterImport, BadImagesAreRefusedWithAClearMessageAndNothingIsTraced) {
   const std::string good = Save(InkImage(60, 40), "good.png", "PNG");
   std::string bytes;

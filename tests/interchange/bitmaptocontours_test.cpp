@@ -302,11 +302,64 @@ test::TMask TracedMask(const TOutlineContours& aContours, int aWidth, int aHeigh
   return mask;
 }
 
+// The '#' cells of rows of '#' and '.'.
+test::TMask MaskOfRows(const std::vector<std::string>& aRows) {
+  test::TMask mask{static_cast<int>(aRows[0].size()), static_cast<int>(aRows.size()), {}};
+  for (const std::string& row : aRows)
+    for (const char c : row) mask.Cells.push_back(c == '#' ? 1 : 0);
+  return mask;
+}
+
 TBitmap BitmapOfMask(const test::TMask& aMask) {
   TBitmap b(aMask.Width, aMask.Height);
   for (int y = 0; y < aMask.Height; ++y)
     for (int x = 0; x < aMask.Width; ++x) b.ScanLine(y)[x] = aMask.At(x, y) ? kBlack : kWhite;
   return b;
+}
+
+TEST_F(BitmapToContours, TracedContoursKeepTheirCornersAndNeverCross) {
+  // Where ink and paper meet diagonally the boundary passes one corner twice;
+  // the curves on either side once cut across each other there (two
+  // contours of a noisy picture; one contour round the notch of a scanned
+  // glyph). The bar's corner just before its contour's start point was once
+  // left out, so the contour cut the bar's end off.
+  const struct {
+    const char* What;
+    std::vector<std::string> Rows;
+    std::vector<std::string> Traced;  // the pixels covered, when exact
+  } cases[] = {
+      {"two contours meeting at a corner",
+       {"######", "##.##.", ".#....", ".####.", "..##.#", "###.##"},
+       {}},
+      {"a notch of a scanned glyph",
+       {"###################.....", "####################....", "####################....",
+        "#####################...", "######################..", "#######################.",
+        "########################", "########################", "########################",
+        "########################", "########################", "############.###########",
+        "#############.##########", "############...#########", "############....########",
+        "############....########", "############.....#######", "############......######",
+        "############.......#####", "############........####", "############........####",
+        "############.........###", "############..........##", "############...........#"},
+       {}},
+      // The lone pixel is too small to trace.
+      {"a bar ending at the start point", {"#####", "....#", "..#.#", "..###", ".#..."},
+       {"#####", "....#", "..#.#", "..###", "....."}},
+  };
+  for (const auto& c : cases) {
+    const TBitmap picture = Picture(c.Rows);
+    auto tracer = Traced(picture, PixelOptions());
+    ASSERT_EQ(tracer->FinishedState(), TProgressThreadState::tfCompleted) << c.What;
+    std::vector<const TContour*> refs;
+    for (int32_t i = 0; i < tracer->fContours.Count(); ++i) refs.push_back(tracer->fContours[i]);
+    EXPECT_EQ(test::CrossingEdges(refs), 0) << c.What << ": " << ContoursText(tracer->fContours);
+    const test::TMask traced = TracedMask(tracer->fContours, picture.Width(), picture.Height());
+    const test::TMask expected = MaskOfRows(c.Traced.empty() ? c.Rows : c.Traced);
+    const double iou = test::MaskIoU(expected, traced, 0, 0, picture.Width(), picture.Height());
+    if (c.Traced.empty())
+      EXPECT_GE(iou, 0.9) << c.What;
+    else
+      EXPECT_EQ(iou, 1.0) << c.What << ": " << ContoursText(tracer->fContours);
+  }
 }
 
 TEST_F(BitmapToContours, DejaVuGlyphsRenderedByFreeTypeTraceBackOntoThemselves) {

@@ -19,6 +19,9 @@ void Read(QImageReader& aReader, TBitmap& aBitmap, const std::string& aName) {
   if (size.isValid() && int64_t{size.width()} * size.height() > kMaxImagePixels)
     throw EImageFileError("The image " + aName + " is too large (" + std::to_string(size.width()) + " x " +
                           std::to_string(size.height()) + " pixels).");
+  // Qt's own cap on what a reader may allocate is below ours (128 MB in
+  // Qt 6.4) and is shared by every reader; images up to our cap are read.
+  QImageReader::setAllocationLimit(static_cast<int>(kMaxImagePixels * 4 / (1024 * 1024)));
   QImage image;
   if (!aReader.read(&image) || image.isNull())
     throw EImageFileError("The image " + aName + " cannot be read: " + aReader.errorString().toStdString() + ".");

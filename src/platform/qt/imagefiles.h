@@ -4,8 +4,9 @@
 // white bitmap of its own size, so transparent parts become white.
 //
 // The size the image's header claims is checked before anything is decoded:
-// more than kMaxImagePixels pixels (Qt's own 256 MB allocation limit in
-// 32-bit pixels) is refused, as are unreadable, truncated and corrupt data.
+// more than kMaxImagePixels pixels (256 MB of 32-bit pixels, the allocation
+// limit the Qt reader is given) is refused, as are unreadable, truncated and
+// corrupt data.
 #pragma once
 
 #include <cstdint>
