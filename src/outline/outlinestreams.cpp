@@ -210,13 +210,16 @@ bool DecodeSimpleGlyfRecord(const uint8_t* aData, int64_t aSize, int64_t aStart,
 
 }  // namespace
 
+// The box of a glyph record rounds its sides as the points are rounded, so
+// that it is the box of the points written (a renderer places the glyph by
+// xMin against the side bearing, which is rounded the same way).
 void TOutlineBase::WriteGlyfHeader(TStream& s, int16_t aNumberOfContours) {
   const TDoubleRect& box = BoundingBox();
   WriteBigEndianSmallInt(s, aNumberOfContours);
-  WriteBigEndianSmallInt(s, ClampSmallInt(std::floor(box.Left)));
-  WriteBigEndianSmallInt(s, ClampSmallInt(std::floor(box.Top)));
-  WriteBigEndianSmallInt(s, ClampSmallInt(std::ceil(box.Right)));
-  WriteBigEndianSmallInt(s, ClampSmallInt(std::ceil(box.Bottom)));
+  WriteBigEndianSmallInt(s, RoundClamp(box.Left));
+  WriteBigEndianSmallInt(s, RoundClamp(box.Top));
+  WriteBigEndianSmallInt(s, RoundClamp(box.Right));
+  WriteBigEndianSmallInt(s, RoundClamp(box.Bottom));
 }
 
 // --- glyf reading
@@ -532,10 +535,11 @@ void TOutlineBase::SaveSimpleGlyf(TStream& s, bool aHasOverlap, bool aIncludeHin
     *out++ = static_cast<uint8_t>(aValue & 0xFF);
   };
   put16(static_cast<int16_t>(contours.size()));
-  put16(ClampSmallInt(std::floor(box.Left)));
-  put16(ClampSmallInt(std::floor(box.Top)));
-  put16(ClampSmallInt(std::ceil(box.Right)));
-  put16(ClampSmallInt(std::ceil(box.Bottom)));
+  // The box of the points as written (WriteGlyfHeader).
+  put16(RoundClamp(box.Left));
+  put16(RoundClamp(box.Top));
+  put16(RoundClamp(box.Right));
+  put16(RoundClamp(box.Bottom));
   int32_t end = 0;
   for (const TContour* c : contours) {
     end += c->Count();

@@ -146,6 +146,34 @@ TEST(OutlineStreams, SimpleGlyphFlagsRunsAndDeltas) {
   EXPECT_EQ(back.Elements().OutlineContours()[0]->Items(3)->Coordinate.X, 32767);
 }
 
+// The record's box is the box of its points as written, each rounded (halves
+// to even): fractional outlines, as a transform leaves them, get no box a
+// unit wider than their points.
+TEST(OutlineStreams, SimpleGlyphBoxIsTheBoxOfItsRoundedPoints) {
+  const std::vector<std::vector<std::pair<double, double>>> cases = {
+      {{10.6, -3.5}, {100.4, 20.5}, {50.5, 700.49}},
+      {{-252.7, 0.2}, {-100.5, -0.5}, {45.5, 12.7}},
+      {{0, 0}, {200, 0}, {200, 700}},
+  };
+  for (const auto& points : cases) {
+    const std::vector<uint8_t> g = SimpleGlyf(points);
+    TOutlineBase back(nullptr);
+    TReadOnlyMemoryStream in(g.data(), static_cast<int64_t>(g.size()));
+    back.LoadFromGlyfStream(in, 0, 0, static_cast<int64_t>(g.size()));
+    int xMin = 32767, yMin = 32767, xMax = -32768, yMax = -32768;
+    const TContour* c = back.Elements().OutlineContours()[0];
+    for (int32_t i = 0; i < c->Count(); ++i) {
+      const int x = static_cast<int>(c->Items(i)->Coordinate.X), y = static_cast<int>(c->Items(i)->Coordinate.Y);
+      xMin = std::min(xMin, x), xMax = std::max(xMax, x), yMin = std::min(yMin, y), yMax = std::max(yMax, y);
+    }
+    const auto at = [&g](size_t aOffset) { return static_cast<int16_t>((g[aOffset] << 8) | g[aOffset + 1]); };
+    EXPECT_EQ(at(2), xMin) << points[0].first;
+    EXPECT_EQ(at(4), yMin) << points[0].first;
+    EXPECT_EQ(at(6), xMax) << points[0].first;
+    EXPECT_EQ(at(8), yMax) << points[0].first;
+  }
+}
+
 struct TMemberCase {
   double x, y, xScale, yScale, scale01;
   uint16_t flagsSet, flagsClear;
