@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -366,14 +367,31 @@ TEST_F(SmallWebFont, Woff2RefusesATagNamedTwice) {
   }
 }
 
+// The first bytes of a font file, to feed brotli.
+TBytes DejaVuSansBytes(size_t aCount) {
+  const std::string source = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
+  if (source.empty()) return {};
+  TBytes bytes = test::ReadFileBytes(source);
+  bytes.resize(aCount);
+  return bytes;
+}
+
+// The bytes a brotli stream decodes to, or nothing when it does not decode.
+std::optional<TBytes> BrotliDecoded(const TBytes& aPacked, size_t aMaxSize) {
+  TBytes back(aMaxSize + 16);
+  size_t size = back.size();
+  if (BrotliDecoderDecompress(aPacked.size(), aPacked.data(), &size, back.data()) != BROTLI_DECODER_RESULT_SUCCESS)
+    return std::nullopt;
+  back.resize(size);
+  return back;
+}
+
 // The data block fed to brotli in pieces where they lie (cut across
 // brotli's input blocks of 2^16 and 2^17 bytes, one piece empty) is the
 // stream of the same bytes in one buffer, and decodes to them.
 TEST(WOFF2DataBlock, PiecesCompressAsTheirBytesInOneBuffer) {
-  const std::string source = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-  ASSERT_FALSE(source.empty());
-  TBytes bytes = test::ReadFileBytes(source);
-  bytes.resize(160000);
+  const TBytes bytes = DejaVuSansBytes(160000);
+  ASSERT_FALSE(bytes.empty());
   const std::vector<TWOFF2Piece> pieces{{bytes.data(), 54},
                                         {bytes.data() + 54, 0},
                                         {bytes.data() + 54, 131000},
@@ -381,11 +399,7 @@ TEST(WOFF2DataBlock, PiecesCompressAsTheirBytesInOneBuffer) {
   const TBytes packed = CompressWOFF2Data(pieces);
   ASSERT_FALSE(packed.empty());
   EXPECT_EQ(packed, CompressWOFF2Data(bytes.data(), bytes.size()));
-  TBytes back(bytes.size() + 16);
-  size_t size = back.size();
-  ASSERT_EQ(BrotliDecoderDecompress(packed.size(), packed.data(), &size, back.data()), BROTLI_DECODER_RESULT_SUCCESS);
-  back.resize(size);
-  EXPECT_EQ(back, bytes);
+  EXPECT_EQ(BrotliDecoded(packed, bytes.size()), bytes);
 }
 
 // Parts compressed apart and stitched are one stream that decodes to the
@@ -393,10 +407,8 @@ TEST(WOFF2DataBlock, PiecesCompressAsTheirBytesInOneBuffer) {
 // of several across brotli's blocks, an empty piece at a cut, a last part
 // of one small piece. Cuts out of order give no stream.
 TEST(WOFF2DataBlock, PartsCompressedApartAreOneStream) {
-  const std::string source = test::SystemFont("truetype/dejavu/DejaVuSans.ttf");
-  ASSERT_FALSE(source.empty());
-  TBytes bytes = test::ReadFileBytes(source);
-  bytes.resize(200000);
+  const TBytes bytes = DejaVuSansBytes(200000);
+  ASSERT_FALSE(bytes.empty());
   const std::vector<TWOFF2Piece> pieces{{bytes.data(), 20000},
                                         {bytes.data() + 20000, 0},
                                         {bytes.data() + 20000, 90000},
@@ -406,12 +418,7 @@ TEST(WOFF2DataBlock, PartsCompressedApartAreOneStream) {
   for (const std::vector<size_t>& cuts : cases) {
     const TBytes packed = CompressWOFF2Parts(pieces, cuts);
     ASSERT_FALSE(packed.empty()) << cuts.size() - 1 << " parts";
-    TBytes back(bytes.size() + 16);
-    size_t size = back.size();
-    ASSERT_EQ(BrotliDecoderDecompress(packed.size(), packed.data(), &size, back.data()), BROTLI_DECODER_RESULT_SUCCESS)
-        << cuts.size() - 1 << " parts";
-    back.resize(size);
-    EXPECT_EQ(back, bytes) << cuts.size() - 1 << " parts";
+    EXPECT_EQ(BrotliDecoded(packed, bytes.size()), bytes) << cuts.size() - 1 << " parts";
   }
   EXPECT_TRUE(CompressWOFF2Parts(pieces, std::vector<size_t>{0, 3, 2, 5}).empty());
   EXPECT_TRUE(CompressWOFF2Parts(pieces, std::vector<size_t>{0, 4}).empty());
