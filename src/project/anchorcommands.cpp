@@ -9,7 +9,8 @@
 //   anchor deleted:  header, i32 class id, bool mark, i32 component, i32 X,
 //                    i32 Y, u8 calculated OpenType type
 //   anchors deleted: header, the anchor selection stream, then per selected
-//                    anchor i32 X, i32 Y
+//                    anchor i32 X, i32 Y, then the glyph's anchor sets as
+//                    they were (project form, i32 0 for none)
 //   anchors inserted: header, the anchor selection stream
 //   anchor moved:    header, i32 class id, bool mark, i32 component, i32 old
 //                    X, i32 old Y
@@ -279,6 +280,28 @@ bool TTrueTypeFontManager::DeleteAnchors(TGlyphContainer& aGlyph, TFontMaster& a
   return true;
 }
 
+namespace {
+
+// The glyph's anchor sets in project form, in their order: a deletion
+// undone puts them back as they were rather than appending what it
+// re-creates behind the sets that stayed.
+void SaveGlyphAnchorSets(TGlyphAnchors& aAnchors, TGlyphContainer& aGlyph, TStream& aOut) {
+  TVarAnchorSetList* sets = nullptr;
+  if (aAnchors.FindByGlyph(&aGlyph, sets))
+    sets->SaveToProjectStream(aOut);
+  else
+    WriteInteger(aOut, 0);
+}
+
+void LoadGlyphAnchorSets(TGlyphAnchors& aAnchors, TGlyphContainer& aGlyph, TStream& aIn) {
+  TVarAnchorSetList& sets = aAnchors.ForceByGlyph(&aGlyph);
+  sets.Clear();
+  sets.LoadFromProjectStream(aIn);
+  if (sets.Count() == 0) aAnchors.DeleteByGlyph(&aGlyph);
+}
+
+}  // namespace
+
 void TTrueTypeFontManager::DoDeleteAnchors(TGlyphContainer& aGlyph, TFontMaster& aFontMaster) {
   TGlyphAnchors& anchors = fFontContainer->GlyphAnchors();
   TMemoryStream& record = AddUndoItem(&TTrueTypeFontManager::RestoreInsertAnchors);
@@ -292,6 +315,10 @@ void TTrueTypeFontManager::DoDeleteAnchors(TGlyphContainer& aGlyph, TFontMaster&
         anchors.FindAnchor(&aGlyph, item.AnchorClassIndex, item.Mark, item.ComponentIndex, &aFontMaster);
     WriteInteger(record, AnchorExists(anchor) ? anchor->fXCoord : 0);
     WriteInteger(record, AnchorExists(anchor) ? anchor->fYCoord : 0);
+  }
+  SaveGlyphAnchorSets(anchors, aGlyph, record);
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TAnchorSelectionItem item = selection.Item(i);
     anchors.DeleteAnchor(&aGlyph, &anchors.AnchorClassById(item.AnchorClassIndex), item.Mark, item.ComponentIndex,
                          &aFontMaster);
   }
@@ -310,16 +337,13 @@ void TTrueTypeFontManager::RestoreInsertAnchors(TUndoRedoRepeatItem&, TMemoryStr
   TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RedoDeleteAnchors);
   WriteHeaderAnchorLayer(inverse, *glyph, *master);
   selection.SaveToStream(inverse);
+  // The positions of the deleted anchors, then the sets they were deleted
+  // from, which come back whole.
   for (int32_t i = 0; i < selection.Count(); ++i) {
-    const TAnchorSelectionItem item = selection.Item(i);
-    const int32_t x = ReadInteger(aStream);
-    const int32_t y = ReadInteger(aStream);
-    TOTGPOSAnchor& anchor = anchors.ForceAnchor(glyph, &anchors.AnchorClassById(item.AnchorClassIndex), item.Mark,
-                                                item.ComponentIndex, master);
-    anchor.fIsNULL = false;
-    anchor.fXCoord = static_cast<int16_t>(x);
-    anchor.fYCoord = static_cast<int16_t>(y);
+    ReadInteger(aStream);
+    ReadInteger(aStream);
   }
+  LoadGlyphAnchorSets(anchors, *glyph, aStream);
   glyph->AnchorsChanged();
   fFontContainer->AnchorsChanged();
 }
@@ -341,6 +365,10 @@ void TTrueTypeFontManager::RedoDeleteAnchors(TUndoRedoRepeatItem&, TMemoryStream
         anchors.FindAnchor(glyph, item.AnchorClassIndex, item.Mark, item.ComponentIndex, master);
     WriteInteger(inverse, AnchorExists(anchor) ? anchor->fXCoord : 0);
     WriteInteger(inverse, AnchorExists(anchor) ? anchor->fYCoord : 0);
+  }
+  SaveGlyphAnchorSets(anchors, *glyph, inverse);
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TAnchorSelectionItem item = selection.Item(i);
     anchors.DeleteAnchor(glyph, &anchors.AnchorClassById(item.AnchorClassIndex), item.Mark, item.ComponentIndex,
                          master);
   }

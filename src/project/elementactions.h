@@ -218,6 +218,7 @@ public:
   std::string ClassName() const override { return "TActionOutlineSwapWithMask"; }
   void PerformLayerEx(TBaseGlyphLayer& aLayer, TStream& aStream) override;
   void UndoLayerEx(TBaseGlyphLayer& aLayer, TStream& aIn, TStream& aOut) override;
+  void RedoLayerEx(TBaseGlyphLayer& aLayer, TStream& aIn, TStream& aOut) override;
 };
 
 class TActionOutlineMakeEmpty : public TActionOutlineBase {

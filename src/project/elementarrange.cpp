@@ -458,6 +458,15 @@ void TActionOutlineSwapWithMask::UndoLayerEx(TBaseGlyphLayer& aLayer, TStream&, 
   AsLayerNew(aLayer).SwapWithMask();
 }
 
+// The outline the perform swapped into the mask had lost its hinting before;
+// the record gives the hinting back to the layer's outline, which after the
+// swap is the other one, so the mask's goes here.
+void TActionOutlineSwapWithMask::RedoLayerEx(TBaseGlyphLayer& aLayer, TStream&, TStream&) {
+  TGlyphLayerNew& layer = AsLayerNew(aLayer);
+  layer.SwapWithMask();
+  layer.Mask().Outline().RemoveHintingData();
+}
+
 // --- make empty
 
 void TActionOutlineMakeEmpty::PerformLayer(TBaseGlyphLayer& aLayer, TStream& aStream) {

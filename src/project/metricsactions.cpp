@@ -66,6 +66,19 @@ TExpressionTarget ReadTarget(TStream& aIn) {
   return static_cast<TExpressionTarget>(value);
 }
 
+// Reads past a metrics block of the group of aProperty.
+void SkipMetricsBlock(TGlyphProperty aProperty, TStream& aIn) {
+  if (!IsHorizontal(aProperty) && !IsVertical(aProperty)) return;
+  ReadTarget(aIn);
+  ReadUnicodeString(aIn);
+  ReadDouble(aIn);
+  ReadTarget(aIn);
+  ReadUnicodeString(aIn);
+  ReadTarget(aIn);
+  ReadUnicodeString(aIn);
+  ReadDouble(aIn);
+}
+
 void LoadMetricsBlock(TOutlineMetrics& aMetrics, TGlyphProperty aProperty, TStream& aIn) {
   const bool horizontal = IsHorizontal(aProperty);
   if (!horizontal && !IsVertical(aProperty)) return;
@@ -169,8 +182,7 @@ void TActionFontBaseMetrics::PerformFont(TStream& aStream) {
 }
 
 void TActionFontBaseMetrics::RestoreLayer(TBaseGlyphLayer& aLayer, bool aComponentChanged, TGlyphProperty aProperty,
-                                          TStream& aIn, TStream& aOut) {
-  SaveMetricsBlock(aLayer.Metrics(), aProperty, aOut);
+                                          TStream& aIn) {
   if (aComponentChanged) aLayer.Outline().Changed();
   LoadMetricsBlock(aLayer.Metrics(), aProperty, aIn);
 }
@@ -187,28 +199,47 @@ void TActionFontBaseMetrics::UndoFont(TStream& aIn, TStream& aOut) {
   const int32_t entries = ReadInteger(aIn);
   if (entries < 0 || static_cast<int64_t>(entries) * 4 > aIn.Remaining()) TStream::RaiseReadError();
   WriteInteger(aOut, entries);
-  const std::vector<int32_t> indexes = fSelectedGlyphList->Indexes();
-  for (const int32_t index : indexes)
-    if (font.ValidGlyphId(index)) font.Items(index)->MarkChanging();
-  for (int32_t e = 0; e < entries; ++e) {
-    const int32_t index = ReadInteger(aIn);
-    CheckFontListIndex(index, font.Count());
-    WriteInteger(aOut, index);
-    TGlyphContainer& glyph = *font.Items(index);
-    const bool componentChanged = ComponentChanged(glyph);
-    TGlyphLayers& layers = glyph.Layers();
-    if (fEditAcrossLayers) {
-      for (int32_t l = 0; l < layers.Count(); ++l)
-        RestoreLayer(layers[l], componentChanged, fGlyphProperty, aIn, aOut);
-    } else {
-      const int32_t position = ReadInteger(aIn);
-      WriteInteger(aOut, position);
-      if (position >= 0) {
-        CheckFontListIndex(position, layers.Count());
-        RestoreLayer(layers[position], componentChanged, fGlyphProperty, aIn, aOut);
-      }
+  // The first pass writes every entry's metrics as they are, the second
+  // restores them: a composite's metrics follow its components, so a
+  // component restored before the composite's metrics were taken would have
+  // them taken half-restored, and the replay of the record would place the
+  // composite where the action did not.
+  const int64_t entriesAt = aIn.Position();
+  for (int pass = 0; pass < 2; ++pass) {
+    aIn.SetPosition(entriesAt);
+    const bool restore = pass == 1;
+    if (restore) {
+      const std::vector<int32_t> indexes = fSelectedGlyphList->Indexes();
+      for (const int32_t index : indexes)
+        if (font.ValidGlyphId(index)) font.Items(index)->MarkChanging();
     }
-    glyph.MarkChanged();
+    for (int32_t e = 0; e < entries; ++e) {
+      const int32_t index = ReadInteger(aIn);
+      CheckFontListIndex(index, font.Count());
+      if (!restore) WriteInteger(aOut, index);
+      TGlyphContainer& glyph = *font.Items(index);
+      const bool componentChanged = restore && ComponentChanged(glyph);
+      TGlyphLayers& layers = glyph.Layers();
+      const auto step = [&](TBaseGlyphLayer& aLayer) {
+        if (restore) {
+          RestoreLayer(aLayer, componentChanged, fGlyphProperty, aIn);
+        } else {
+          SaveMetricsBlock(aLayer.Metrics(), fGlyphProperty, aOut);
+          SkipMetricsBlock(fGlyphProperty, aIn);
+        }
+      };
+      if (fEditAcrossLayers) {
+        for (int32_t l = 0; l < layers.Count(); ++l) step(layers[l]);
+      } else {
+        const int32_t position = ReadInteger(aIn);
+        if (!restore) WriteInteger(aOut, position);
+        if (position >= 0) {
+          CheckFontListIndex(position, layers.Count());
+          step(layers[position]);
+        }
+      }
+      if (restore) glyph.MarkChanged();
+    }
   }
 }
 
@@ -384,9 +415,13 @@ void TActionFontOpticalMetrics::PerformLayerMetrics(TBaseGlyphLayer& aLayer) {
 
 // --- automatic side bearings per layer
 
+// Layer record: the horizontal and the vertical metrics block, whose values
+// come back unrounded: a fractional bearing rounded on the way back would
+// leave the outline and its anchors shifted.
 void TActionLayerAutoMetrics::PerformLayer(TBaseGlyphLayer& aLayer, TStream& aStream) {
   TOutlineMetrics& m = aLayer.Metrics();
-  m.SaveToUniversalStream(aStream);
+  SaveMetricsBlock(m, TGlyphProperty::gpLSB, aStream);
+  SaveMetricsBlock(m, TGlyphProperty::gpTSB, aStream);
   m.ClearExpressions();
   double unit = fFontContainer->GlobalMetrics().fUnitsPerEm / 200.0;
   if (unit > 5) unit = std::round(unit);
@@ -403,13 +438,10 @@ void TActionLayerAutoMetrics::PerformLayer(TBaseGlyphLayer& aLayer, TStream& aSt
 
 void TActionLayerAutoMetrics::UndoLayer(TBaseGlyphLayer& aLayer, TStream& aIn, TStream& aOut) {
   TOutlineMetrics& m = aLayer.Metrics();
-  m.SaveToUniversalStream(aOut);
-  TGlyphPropertyFlags all;
-  for (int f = 0; f < static_cast<int>(TGlyphPropertyFlag::gpReservedLast); ++f)
-    all.Include(static_cast<TGlyphPropertyFlag>(f));
-  m.LoadFromUniversalStream(aIn, 1, all,
-                            {TMetricsPropertyFlag::mpLSB, TMetricsPropertyFlag::mpAW, TMetricsPropertyFlag::mpTSB,
-                             TMetricsPropertyFlag::mpAH});
+  SaveMetricsBlock(m, TGlyphProperty::gpLSB, aOut);
+  SaveMetricsBlock(m, TGlyphProperty::gpTSB, aOut);
+  LoadMetricsBlock(m, TGlyphProperty::gpLSB, aIn);
+  LoadMetricsBlock(m, TGlyphProperty::gpTSB, aIn);
 }
 
 // --- registration

@@ -51,8 +51,7 @@ protected:
 
 private:
   void LayerStep(TBaseGlyphLayer& aLayer, bool aComponentChanged, TStream& aOut);
-  void RestoreLayer(TBaseGlyphLayer& aLayer, bool aComponentChanged, TGlyphProperty aProperty, TStream& aIn,
-                    TStream& aOut);
+  void RestoreLayer(TBaseGlyphLayer& aLayer, bool aComponentChanged, TGlyphProperty aProperty, TStream& aIn);
   const TBaseLayer* ShownLayer() const;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "font/glyphcontainer.h"
 #include "foundation/stream.h"
 #include "outline/glyphanchors.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
 
 namespace vf::test {
 
@@ -99,6 +102,75 @@ inline std::string ReplayDifference(const TReplayState& aExpected, const TReplay
     if (offset > 0 && static_cast<size_t>(offset) <= at) section = kBlockSections[i];
   }
   return "the " + section + " section of the font block";
+}
+
+// The tables of the font's export (CFF flavoured when aCFF), by tag. What
+// an undo cannot be asked to bring back is masked: the head's checksum
+// adjustment and modification time, and the TrueType component flags that
+// the layer stream does not keep (round to grid, unscaled offsets, use my
+// metrics).
+using TExportTables = std::map<std::string, std::vector<uint8_t>>;
+
+inline uint32_t SfntNumber(const std::vector<uint8_t>& aBytes, size_t aAt, int aSize) {
+  uint32_t value = 0;
+  for (int i = 0; i < aSize && aAt + static_cast<size_t>(i) < aBytes.size(); ++i) value = value << 8 | aBytes[aAt + i];
+  return value;
+}
+
+inline void MaskComponentFlags(std::vector<uint8_t>& aGlyf, const std::vector<uint8_t>& aLoca, bool aLong) {
+  const size_t count = aLoca.size() / (aLong ? 4 : 2);
+  for (size_t g = 0; g + 1 < count; ++g) {
+    const size_t start = aLong ? SfntNumber(aLoca, 4 * g, 4) : 2 * SfntNumber(aLoca, 2 * g, 2);
+    const size_t end = aLong ? SfntNumber(aLoca, 4 * g + 4, 4) : 2 * SfntNumber(aLoca, 2 * g + 2, 2);
+    if (end <= start + 10 || end > aGlyf.size() || !(aGlyf[start] & 0x80)) continue;
+    size_t at = start + 10;
+    for (bool more = true; more && at + 4 <= end;) {
+      const uint32_t flags = SfntNumber(aGlyf, at, 2) & ~(0x0004u | 0x0200u | 0x1000u);
+      aGlyf[at] = static_cast<uint8_t>(flags >> 8);
+      aGlyf[at + 1] = static_cast<uint8_t>(flags);
+      at += 4 + ((flags & 0x0001) ? 4 : 2);
+      at += (flags & 0x0008) ? 2 : (flags & 0x0040) ? 4 : (flags & 0x0080) ? 8 : 0;
+      more = flags & 0x0020;
+    }
+  }
+}
+
+inline TExportTables ExportTables(TFontContainer& aFont, bool aCFF) {
+  TCustomTTFExportOptions options;
+  options.ExportAsCFF = aCFF;
+  TMemoryStream stream;
+  TOpenTypeExporter(aFont, options, nullptr, TExportSource::esCopy).ExportToStream(stream);
+  const std::vector<uint8_t> file = stream.Bytes();
+  TExportTables tables;
+  const uint32_t count = SfntNumber(file, 4, 2);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t entry = 12 + 16 * i;
+    const std::string tag(file.begin() + static_cast<std::ptrdiff_t>(entry),
+                          file.begin() + static_cast<std::ptrdiff_t>(entry + 4));
+    const size_t offset = SfntNumber(file, entry + 8, 4), length = SfntNumber(file, entry + 12, 4);
+    if (offset + length > file.size()) continue;
+    tables[tag].assign(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                       file.begin() + static_cast<std::ptrdiff_t>(offset + length));
+  }
+  if (tables["head"].size() >= 36) {
+    std::memset(tables["head"].data() + 8, 0, 4);
+    std::memset(tables["head"].data() + 28, 0, 8);
+  }
+  if (tables.count("glyf") && tables.count("loca"))
+    MaskComponentFlags(tables["glyf"], tables["loca"], SfntNumber(tables["head"], 50, 2) == 1);
+  return tables;
+}
+
+// The tags of the tables in which two exports differ, or empty.
+inline std::string ExportDifference(const TExportTables& aExpected, const TExportTables& aActual) {
+  std::string tags;
+  for (const auto& [tag, bytes] : aExpected) {
+    const auto other = aActual.find(tag);
+    if (other == aActual.end() || other->second != bytes) tags += (tags.empty() ? "" : " ") + tag;
+  }
+  for (const auto& [tag, bytes] : aActual)
+    if (!aExpected.count(tag)) tags += (tags.empty() ? "" : " ") + tag;
+  return tags;
 }
 
 }  // namespace vf::test
