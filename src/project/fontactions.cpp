@@ -53,9 +53,22 @@ void ExchangeText(std::string& aField, TStream& aOut, TStream* aIn, const std::s
   aField = aIn ? ReadUnicodeString(*aIn) : aNew;
 }
 
+// The default entry is kept with whether there was one: an undo takes away
+// the entry the change added, so that the list (and the name table written
+// from it) is as it was.
 void ExchangeDefaultName(TSingleNameList& aList, TStream& aOut, TStream* aIn, const std::string& aNew) {
+  WriteBoolean(aOut, aList.GetContainsDefault());
   WriteUnicodeString(aOut, aList.GetDefaultName());
-  aList.SetDefaultName(aIn ? ReadUnicodeString(*aIn) : aNew);
+  if (!aIn) {
+    aList.SetDefaultName(aNew);
+    return;
+  }
+  const bool had = ReadBoolean(*aIn);
+  const std::string value = ReadUnicodeString(*aIn);
+  if (had)
+    aList.SetDefaultName(value);
+  else
+    aList.DeleteName(DefaultNameLanguage);
 }
 
 template <class T>

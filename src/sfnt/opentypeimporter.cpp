@@ -587,9 +587,95 @@ void TOpenTypeImporter::ImportOutlines() {
       // Paths alone have nothing to connect, and adding them announced the
       // change already.
       if (elements.Count() > 0 && !elements.HasComponents()) continue;
+      // A component of a glyph the font does not have is dropped as the
+      // outline connects.
+      for (int32_t e = 0; e < elements.Count(); ++e)
+        if (const TOutlineComponent* c = elements.Items(e)->AsComponent())
+          if (const int32_t g = c->Component().GlyphIndexOrg; !fFontContainer.ValidGlyphId(g))
+            Warning("[fixed] Glyph index %d: its component of glyph index %d, beyond the font's %d glyphs, is dropped.",
+                    {i, g, fFontContainer.Count()});
       elements.InitCompositeConnections();
       layer->Outline().FixAllNotAreXYValues();
     }
+  ClearComponentCycles();
+}
+
+// A glyph whose components reach a cycle of components (lead back to a
+// glyph they are made of, its own or another) cannot be drawn, nor written
+// as a glyf record the sanitizers take; renderers refuse it. As the
+// font's own set-up of its components does (TFontContainer::
+// InitCompositeConnections), the outline of every glyph that reaches a
+// cycle of components is cleared, glyph by glyph in glyph order, so that a
+// cleared glyph no longer closes the cycles of the glyphs after it. The
+// glyphs that may reach a cycle are found first over the components as
+// connected, read from the pending masters' and outlines' records without
+// making any; only those are handed to that set-up, which makes the masters
+// it walks through.
+void TOpenTypeImporter::ClearComponentCycles() {
+  const size_t count = static_cast<size_t>(fFontContainer.Count());
+  // The glyph indexes each glyph's main outline uses, one run a glyph.
+  std::vector<uint32_t> first(count + 1, 0);
+  std::vector<int32_t> uses;
+  std::vector<TGlyphAccess*> glyphs;
+  for (size_t i = 0; i < count; ++i) {
+    first[i] = static_cast<uint32_t>(uses.size());
+    TGlyphContainer& glyph = *fFontContainer[static_cast<int>(i)];
+    glyphs.clear();
+    if (glyph.MasterPending()) {
+      const std::span<TGlyphAccess* const> pending = glyph.PendingComponentGlyphs();
+      glyphs.assign(pending.begin(), pending.end());
+    } else if (const TGlyphLayers* layers = glyph.LayersIfMade()) {
+      if (const TOutlineBase* outline = layers->MainOutline()) outline->ComponentGlyphs(glyphs);
+    }
+    for (const TGlyphAccess* g : glyphs)
+      if (g && g->GetGlyphIndex() >= 0 && static_cast<size_t>(g->GetGlyphIndex()) < count)
+        uses.push_back(g->GetGlyphIndex());
+  }
+  first[count] = static_cast<uint32_t>(uses.size());
+  if (uses.empty()) return;
+  // Depth first without recursion (chains may be thousands of links deep):
+  // a glyph reaches a cycle when one of its components is on the current
+  // path or reaches one itself.
+  enum : uint8_t { kNew, kOnPath, kDone };
+  std::vector<uint8_t> state(count, kNew);
+  std::vector<bool> reaches(count, false);
+  std::vector<std::pair<size_t, uint32_t>> stack;  // glyph, next use
+  bool any = false;
+  for (size_t root = 0; root < count; ++root) {
+    if (state[root] != kNew || first[root] == first[root + 1]) continue;
+    state[root] = kOnPath;
+    stack.emplace_back(root, first[root]);
+    while (!stack.empty()) {
+      auto& [g, next] = stack.back();
+      if (next == first[g + 1]) {
+        state[g] = kDone;
+        const size_t done = g;
+        stack.pop_back();
+        if (reaches[done] && !stack.empty()) reaches[stack.back().first] = true;
+        continue;
+      }
+      const size_t c = static_cast<size_t>(uses[next++]);
+      if (state[c] == kOnPath) {
+        reaches[g] = any = true;
+      } else if (state[c] == kDone) {
+        if (reaches[c]) reaches[g] = true;
+      } else {
+        state[c] = kOnPath;
+        stack.emplace_back(c, first[c]);
+      }
+    }
+  }
+  if (!any) return;
+  TCycleFreeOutlines cycleFree;
+  for (size_t i = 0; i < count; ++i) {
+    if (!reaches[i]) continue;
+    TGlyphLayerMaster* layer = fFontContainer[static_cast<int>(i)]->Layers().DefaultMaster();
+    if (!layer || !layer->Outline().HasComposites()) continue;
+    layer->FixCompositeRecursion(cycleFree);
+    if (!layer->Outline().HasComposites())
+      Warning("[fixed] Glyph index %d: its components reach a cycle of components; its outline is cleared.",
+              {static_cast<int>(i)});
+  }
 }
 
 // loca may point several glyphs at the same bytes. A few bytes of flags with

@@ -116,6 +116,9 @@ private:
   void ImportInstanceProperties();
   void ImportMasterMetrics();
   void ImportOutlines();
+  // Clears, and reports, the outlines of the glyphs whose components reach
+  // a cycle of components.
+  void ClearComponentCycles();
   // Refuses a loca that points the first aCount glyphs at more glyf bytes
   // than twice the table holds, before any glyph is made.
   void CheckSharedGlyfData(int aCount);

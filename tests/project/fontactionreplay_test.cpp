@@ -12,6 +12,7 @@
 
 #include "fontdata/characterselection.h"
 #include "fontdata/namerecords.h"
+#include "fontdata/namingrules.h"
 #include "fontdata/numericlists.h"
 #include "foundation/integerlist.h"
 #include "foundation/stream.h"
@@ -291,6 +292,36 @@ TEST_P(FontActionReplay, UndoRedoUndoGivesBackTheFontByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Inter, FontActionReplay, ::testing::ValuesIn(kReplayCases),
                          [](const ::testing::TestParamInfo<TReplayCase>& aInfo) { return aInfo.param.Name; });
+
+// A name the font has no record of, set and undone, leaves no record: the
+// font comes back byte for byte (an empty record left behind would be saved
+// with the project), and the redo gives the name again.
+TEST(FontActionReplayNames, UndoOfANameTheFontLackedLeavesNoRecord) {
+  struct TCase {
+    const char* Font;
+    TUniversalFontProperty Property;
+  };
+  const TCase cases[] = {
+      {"truetype/dejavu/DejaVuSans.ttf", TUniversalFontProperty::ufpFontDesigner},
+      {"truetype/dejavu/DejaVuSerif-Bold.ttf", TUniversalFontProperty::ufpFontDesigner},
+      {"truetype/dejavu/DejaVuSans.ttf", TUniversalFontProperty::ufpFontDesignerURL},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Font) + " " + UniversalFontPropertyCaption(c.Property));
+    TFontActionRunner r(c.Font);
+    TFontContainer& font = r.Font();
+    const TReplayState before = ReplayState(font);
+    ASSERT_TRUE(Property<TActionFontPropertyChange>(TActionType::atFontPropertyChange,
+                                                    Changed(c.Property, 0, 0, "Someone"), [](TFontContainer&) {})(r));
+    const TReplayState after = ReplayState(font);
+    r.Undo();
+    EXPECT_EQ(ReplayDifference(before, ReplayState(font)), "") << "undo";
+    r.Redo();
+    EXPECT_EQ(ReplayDifference(after, ReplayState(font)), "") << "redo";
+    r.Undo();
+    EXPECT_EQ(ReplayDifference(before, ReplayState(font)), "") << "second undo";
+  }
+}
 
 }  // namespace
 }  // namespace vf

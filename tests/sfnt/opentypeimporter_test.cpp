@@ -28,6 +28,8 @@
 #include "sfnt/cmapcharacters.h"
 #include "sfnt/cfftable.h"
 #include "sfnt/cmaptable.h"
+#include "sfnt/exportoptions.h"
+#include "sfnt/opentypeexporter.h"
 #include "sfnt/opentypeimporter.h"
 #include "sfnt/variationimport.h"
 #include "support/fixtures.h"
@@ -36,6 +38,7 @@
 #include "variation/fontmasters.h"
 #include "variation/variationaxes.h"
 #include "variation/varinstances.h"
+#include "woffpeer.h"
 
 namespace vf {
 namespace {
@@ -312,6 +315,102 @@ TEST(OpenTypeImporter, GlyphsSharingGvarDataAreReadWithinTwiceTheTable) {
   TImport in(font);
   EXPECT_EQ(in.Error, "The gvar table is not valid, as its glyphs share more data than the table holds.");
   EXPECT_FALSE(in.Font.IsUpdating());
+}
+
+// The small DejaVu Sans with glyphs made composites of the components
+// given ("name=part+part", a part "glyph65520" by its index), written by
+// fontTools without boxes, so that it does not follow the components.
+TBytes DamagedComposites(const std::vector<std::string>& aGlyphs) {
+  const test::TScratch folder("importer_composites");
+  const std::string source = folder.fPath + "/small.ttf", target = folder.fPath + "/damaged.ttf";
+  test::WriteFileBytes(source, SmallFont(kImporterDejaVu));
+  std::vector<std::string> args{source, target};
+  args.insert(args.end(), aGlyphs.begin(), aGlyphs.end());
+  const test::TProcessResult r = test::RunPython(R"PY(
+import copy, sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1], recalcBBoxes=False)
+glyf = font['glyf']
+order = font.getGlyphOrder()
+glyf.getGlyphID = lambda name: order.index(name) if name in order else int(name[len('glyph'):])
+for edit in sys.argv[3:]:
+    name, parts = edit.split('=')
+    glyph = copy.deepcopy(glyf['adieresis'])
+    glyph.components = [copy.deepcopy(glyph.components[0]) for _ in parts.split('+')]
+    for component, part in zip(glyph.components, parts.split('+')):
+        component.glyphName = part
+    glyf[name] = glyph
+font.save(sys.argv[2])
+)PY",
+                                                 args);
+  EXPECT_EQ(r.ExitCode, 0) << r.Errors;
+  return test::ReadFileBytes(target);
+}
+
+// A composite whose components lead back to it opens with its outline
+// cleared as the font's own set-up clears it (glyph by glyph in glyph order,
+// so that a cleared glyph frees the cycles of the glyphs after it), and a
+// component of a glyph beyond the font is dropped; each is reported. The
+// export then passes the sanitizer, and fontTools draws every glyph of it.
+TEST(OpenTypeImporter, ComponentCyclesAreClearedAndMissingComponentsDroppedWithAWarning) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Glyphs;
+    std::vector<std::string> Cleared;  // in glyph order
+    std::vector<std::string> Warnings;
+  };
+  const std::string cleared = "its components reach a cycle of components; its outline is cleared.";
+  // Of the 18 glyphs of DejaVu's small copy, one is glyph 3, adieresis 13,
+  // eacute 14 and uniFB00 15.
+  const TCase cases[] = {
+      {"a glyph of itself", {"adieresis=adieresis+dieresis"}, {"adieresis"}, {"[fixed] Glyph index 13: " + cleared}},
+      {"two glyphs of each other: the first goes, which frees the second",
+       {"adieresis=eacute+dieresis", "eacute=adieresis+acute"},
+       {"adieresis"},
+       {"[fixed] Glyph index 13: " + cleared}},
+      {"a glyph over a cycle before it goes with the cycle",
+       {"one=adieresis", "adieresis=eacute+dieresis", "eacute=adieresis+acute"},
+       {"one", "adieresis"},
+       {"[fixed] Glyph index 3: " + cleared, "[fixed] Glyph index 13: " + cleared}},
+      {"a glyph over a cycle after it stays", {"uniFB00=eacute", "adieresis=eacute+dieresis", "eacute=adieresis+acute"},
+       {"adieresis"},
+       {"[fixed] Glyph index 13: " + cleared}},
+      {"a component beyond the glyphs",
+       {"adieresis=glyph65520+dieresis"},
+       {},
+       {"[fixed] Glyph index 13: its component of glyph index 65520, beyond the font's 18 glyphs, is dropped."}},
+  };
+  const test::TScratch scratch("importer_cycles_export");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TImport in(DamagedComposites(c.Glyphs));
+    ASSERT_EQ(in.Error, "");
+    ASSERT_EQ(in.Font.Count(), 18);
+    EXPECT_EQ(in.Importer.Warnings(), c.Warnings);
+    std::vector<std::string> empty;
+    for (int i = 0; i < in.Font.Count(); ++i)
+      if (in.Font[i]->Layers().DefaultMaster()->Outline().IsEmpty())
+        empty.push_back(in.Font[i]->Name());
+    EXPECT_EQ(empty, c.Cleared);
+    TCustomTTFExportOptions options;
+    options.ExportVar = TExportVar::evSingleInstance;
+    TOpenTypeExporter exporter(in.Font, options, nullptr, TExportSource::esCopy);
+    TMemoryStream stream;
+    exporter.ExportToStream(stream);
+    const std::string out = scratch.fPath + "/exported.ttf";
+    test::WriteFileBytes(out, stream.Bytes());
+    test::ExpectSanitized(out);
+    const test::TProcessResult drawn = test::RunPython(R"PY(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+glyf = font['glyf']
+for name in font.getGlyphOrder():
+    glyf[name].getCoordinates(glyf)
+)PY",
+                                                       {out});
+    EXPECT_EQ(drawn.ExitCode, 0) << drawn.Errors;
+  }
 }
 
 TEST(OpenTypeImporter, TruncatedAndCorruptedFontsFailCleanly) {

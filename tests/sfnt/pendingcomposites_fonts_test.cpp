@@ -381,9 +381,10 @@ INSTANTIATE_TEST_SUITE_P(Fonts, PendingGlyfComposites, testing::ValuesIn(kCompos
 // as the open found it), one naming no
 // glyph of the font, one naming its own glyph, a record whose components
 // run beyond its end, and instructions beyond it. Each is read at open as
-// its record read on its own and connected, the import's warnings are those
-// of the undamaged font, and an undamaged composite beside them stays
-// pending.
+// its record read on its own and connected, except that the composite of
+// its own glyph is cleared; the import's warnings are those of the
+// undamaged font and one each for the component naming no glyph and the
+// cleared composite, and an undamaged composite beside them stays pending.
 TEST(PendingGlyfCompositesDamaged, DamagedCompositesReadAsBefore) {
   const std::string path = SystemFont("truetype/dejavu/DejaVuSans.ttf");
   TGlyfData data = ReadGlyfData(path);
@@ -435,9 +436,16 @@ TEST(PendingGlyfCompositesDamaged, DamagedCompositesReadAsBefore) {
   TOpenTypeImporter importer(font);
   TReadOnlyMemoryStream stream(data.Font.data(), static_cast<int64_t>(data.Font.size()));
   importer.ImportFromStream(stream, TImportContext::Normal);
-  EXPECT_EQ(importer.Warnings(), undamagedImporter.Warnings());
+  std::vector<std::string> warnings = undamagedImporter.Warnings();
+  warnings.push_back("[fixed] Glyph index " + std::to_string(picked[0]) +
+                     ": its component of glyph index 65520, beyond the font's " + std::to_string(font.Count()) +
+                     " glyphs, is dropped.");
+  warnings.push_back("[fixed] Glyph index " + std::to_string(picked[1]) +
+                     ": its components reach a cycle of components; its outline is cleared.");
+  EXPECT_EQ(importer.Warnings(), warnings);
   EXPECT_TRUE(PendingComposite(OutlineOf(font, picked[4])));
-  for (const int g : {user, used, picked[0], picked[1], picked[2], picked[3]}) {
+  EXPECT_TRUE(OutlineOf(font, picked[1]).IsEmpty());
+  for (const int g : {user, used, picked[0], picked[2], picked[3]}) {
     SCOPED_TRACE(g);
     TOutlineBase& outline = OutlineOf(font, g);
     EXPECT_FALSE(outline.IsPending());
