@@ -23,6 +23,7 @@
 #include "outline/outlinebase.h"
 #include "outline/outlineelements.h"
 #include "project/selectedglyphlist.h"
+#include "support/fixtures.h"
 #include "project/componentactions.h"
 #include "project/contouractions.h"
 #include "project/elementactions.h"
@@ -47,12 +48,15 @@ struct TReplayFont {
   const char* Name;
   const char* Path;
   bool CFF;
+  bool Heavy = false;  // its rows run under VF_FULL_SWEEP=1 alone
 };
 
 const TReplayFont kReplayFonts[] = {
     {"DejaVuSans", "truetype/dejavu/DejaVuSans.ttf", false},
     {"NotoNaskhArabic", "truetype/noto/NotoNaskhArabic-Regular.ttf", false},
-    {"InterVariable", "truetype/inter-vf/Inter.var.ttf", false},
+    // Five seconds a row, three quarters of the whole table: the faults it
+    // found on several masters have rows on the other fonts too.
+    {"InterVariable", "truetype/inter-vf/Inter.var.ttf", false, true},
     {"Cantarell", "opentype/cantarell/Cantarell-Regular.otf", true},
 };
 
@@ -313,6 +317,7 @@ std::string GlyphNamed(TFontContainer& aFont, std::string aDifference) {
 
 TEST_P(GlyphActionReplay, UndoRedoUndoGivesBackTheGlyphsAndTheExport) {
   const auto& [face, action] = GetParam();
+  if (face.Heavy && !test::FullSweep()) GTEST_SKIP() << "runs under VF_FULL_SWEEP=1";
   // Still open: a left side bearing typed for a composite and its component
   // at once on several masters comes back with the composite's component
   // offset shifted on every master.
