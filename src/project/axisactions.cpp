@@ -115,8 +115,7 @@ void TActionFontAxesPropertyChange::ExchangeItem(int32_t aItem, TStream& aOut, T
       axis.AxisTag = StringToTag(aIn ? ReadUnicodeString(*aIn) : d.ValueText);
       break;
     case P::ufpAxisName:
-      WriteUnicodeString(aOut, axis.Names.GetDefaultName());
-      axis.Names.SetDefaultName(aIn ? ReadUnicodeString(*aIn) : d.ValueText);
+      ExchangeDefaultName(axis.Names, aOut, aIn, d.ValueText);
       break;
     case P::ufpAxisOrdering:
       WriteInteger(aOut, axis.axisOrdering);
@@ -358,8 +357,7 @@ void TActionFontAxisValuesPropertyChange::ExchangeItem(int32_t aItem, TStream& a
       value.format = static_cast<uint16_t>(aIn ? ReadInteger(*aIn) : d.ValueInteger);
       break;
     case P::ufpAxisValueName:
-      WriteUnicodeString(aOut, value.ValueNames.GetDefaultName());
-      value.ValueNames.SetDefaultName(aIn ? ReadUnicodeString(*aIn) : d.ValueText);
+      ExchangeDefaultName(value.ValueNames, aOut, aIn, d.ValueText);
       break;
     case P::ufpAxisValueAxis: {
       TAxisItem& pair = firstPair();
@@ -569,8 +567,7 @@ void TActionFontInstancesPropertyChange::ExchangeItem(int32_t aItem, TStream& aO
   if (d.FontProperty != P::ufpInstanceName && d.FontProperty >= P::ufpInstanceTypographicFamily &&
       d.FontProperty <= P::ufpInstanceCompatibleFull) {
     if (TSingleNameList* list = InstanceNameList(instance, d.FontProperty)) {
-      WriteUnicodeString(aOut, list->GetDefaultName());
-      list->SetDefaultName(aIn ? ReadUnicodeString(*aIn) : d.ValueText);
+      ExchangeDefaultName(*list, aOut, aIn, d.ValueText);
     }
     return;
   }
@@ -581,8 +578,7 @@ void TActionFontInstancesPropertyChange::ExchangeItem(int32_t aItem, TStream& aO
       break;
     }
     case P::ufpInstanceName:
-      WriteUnicodeString(aOut, instance.StyleName().GetDefaultName());
-      instance.StyleName().SetDefaultName(aIn ? ReadUnicodeString(*aIn) : d.ValueText);
+      ExchangeDefaultName(instance.StyleName(), aOut, aIn, d.ValueText);
       break;
     case P::ufpInstanceLocation: {
       TVarCoordinates& coordinates = instance.Coordinates();

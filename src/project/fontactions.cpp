@@ -53,24 +53,6 @@ void ExchangeText(std::string& aField, TStream& aOut, TStream* aIn, const std::s
   aField = aIn ? ReadUnicodeString(*aIn) : aNew;
 }
 
-// The default entry is kept with whether there was one: an undo takes away
-// the entry the change added, so that the list (and the name table written
-// from it) is as it was.
-void ExchangeDefaultName(TSingleNameList& aList, TStream& aOut, TStream* aIn, const std::string& aNew) {
-  WriteBoolean(aOut, aList.GetContainsDefault());
-  WriteUnicodeString(aOut, aList.GetDefaultName());
-  if (!aIn) {
-    aList.SetDefaultName(aNew);
-    return;
-  }
-  const bool had = ReadBoolean(*aIn);
-  const std::string value = ReadUnicodeString(*aIn);
-  if (had)
-    aList.SetDefaultName(value);
-  else
-    aList.DeleteName(DefaultNameLanguage);
-}
-
 template <class T>
 void ExchangeInteger(T& aField, TStream& aOut, TStream* aIn, int64_t aNew) {
   WriteInteger(aOut, static_cast<int32_t>(aField));
@@ -88,6 +70,24 @@ void ExchangeBoolean(bool& aField, TStream& aOut, TStream* aIn, bool aNew) {
 }
 
 }  // namespace
+
+// The default entry is kept with whether there was one: an undo takes away
+// the entry the change added, so that the list (and the name table written
+// from it) is as it was.
+void ExchangeDefaultName(TSingleNameList& aList, TStream& aOut, TStream* aIn, const std::string& aNew) {
+  WriteBoolean(aOut, aList.GetContainsDefault());
+  WriteUnicodeString(aOut, aList.GetDefaultName());
+  if (!aIn) {
+    aList.SetDefaultName(aNew);
+    return;
+  }
+  const bool had = ReadBoolean(*aIn);
+  const std::string value = ReadUnicodeString(*aIn);
+  if (had)
+    aList.SetDefaultName(value);
+  else
+    aList.DeleteName(DefaultNameLanguage);
+}
 
 TSingleNameList* FontNameList(TFontContainer& aFont, TUniversalFontProperty aProperty) {
   TGlobalMetrics& m = aFont.GlobalMetrics();

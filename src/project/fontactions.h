@@ -140,4 +140,11 @@ private:
   void Replay(TGlyphContainer& aGlyph, TStream& aIn, TStream& aOut, bool aUndo);
 };
 
+// Exchanges the default entry of a name list for an action's change
+// (aIn: nullptr on the action's first run, which sets aNew) and writes the
+// entry as it was to aOut, with whether there was one: an undo takes away
+// the entry the change added, so that the list (and the name table written
+// from it) is as it was.
+void ExchangeDefaultName(TSingleNameList& aList, TStream& aOut, TStream* aIn, const std::string& aNew);
+
 }  // namespace vf

@@ -299,21 +299,34 @@ INSTANTIATE_TEST_SUITE_P(Inter, FontActionReplay, ::testing::ValuesIn(kReplayCas
 TEST(FontActionReplayNames, UndoOfANameTheFontLackedLeavesNoRecord) {
   struct TCase {
     const char* Font;
-    TUniversalFontProperty Property;
+    const char* Name;
+    std::function<bool(TFontActionRunner&)> Run;
   };
+  const auto fontName = [](TUniversalFontProperty aProperty) {
+    return Property<TActionFontPropertyChange>(TActionType::atFontPropertyChange, Changed(aProperty, 0, 0, "Someone"),
+                                               [](TFontContainer&) {});
+  };
+  const auto instanceName = [](TUniversalFontProperty aProperty) {
+    return Property<TActionFontInstancesPropertyChange>(TActionType::atFontInstancesPropertyChange,
+                                                        Changed(aProperty, 0, 0, "Someone"),
+                                                        [](TFontContainer& f) { f.VarInstances()[2].SetSelected(true); });
+  };
+  const char* const inter = "truetype/inter-vf/Inter.var.ttf";
   const TCase cases[] = {
-      {"truetype/dejavu/DejaVuSans.ttf", TUniversalFontProperty::ufpFontDesigner},
-      {"truetype/dejavu/DejaVuSerif-Bold.ttf", TUniversalFontProperty::ufpFontDesigner},
-      {"truetype/dejavu/DejaVuSans.ttf", TUniversalFontProperty::ufpFontDesignerURL},
+      {"truetype/dejavu/DejaVuSans.ttf", "designer", fontName(TUniversalFontProperty::ufpFontDesigner)},
+      {"truetype/dejavu/DejaVuSerif-Bold.ttf", "designer", fontName(TUniversalFontProperty::ufpFontDesigner)},
+      {"truetype/dejavu/DejaVuSans.ttf", "designer URL", fontName(TUniversalFontProperty::ufpFontDesignerURL)},
+      {inter, "instance typographic family", instanceName(TUniversalFontProperty::ufpInstanceTypographicFamily)},
+      {inter, "instance compatible full name", instanceName(TUniversalFontProperty::ufpInstanceCompatibleFull)},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Font) + " " + UniversalFontPropertyCaption(c.Property));
+    SCOPED_TRACE(std::string(c.Font) + " " + c.Name);
     TFontActionRunner r(c.Font);
     TFontContainer& font = r.Font();
     const TReplayState before = ReplayState(font);
-    ASSERT_TRUE(Property<TActionFontPropertyChange>(TActionType::atFontPropertyChange,
-                                                    Changed(c.Property, 0, 0, "Someone"), [](TFontContainer&) {})(r));
+    ASSERT_TRUE(c.Run(r));
     const TReplayState after = ReplayState(font);
+    ASSERT_NE(ReplayDifference(before, after), "") << "the change changed nothing";
     r.Undo();
     EXPECT_EQ(ReplayDifference(before, ReplayState(font)), "") << "undo";
     r.Redo();
