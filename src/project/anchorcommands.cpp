@@ -8,9 +8,9 @@
 //                    glyph's calculated OpenType type before the change
 //   anchor deleted:  header, i32 class id, bool mark, i32 component, i32 X,
 //                    i32 Y, u8 calculated OpenType type
-//   anchors deleted: header, the anchor selection stream, then per selected
-//                    anchor i32 X, i32 Y, then the glyph's anchor sets as
-//                    they were (project form, i32 0 for none)
+//   anchors deleted: header, the anchor selection stream, then the glyph's
+//                    anchor sets as they were (project form, i32 0 for
+//                    none)
 //   anchors inserted: header, the anchor selection stream
 //   anchor moved:    header, i32 class id, bool mark, i32 component, i32 old
 //                    X, i32 old Y
@@ -300,6 +300,22 @@ void LoadGlyphAnchorSets(TGlyphAnchors& aAnchors, TGlyphContainer& aGlyph, TStre
   if (sets.Count() == 0) aAnchors.DeleteByGlyph(&aGlyph);
 }
 
+// Writes the glyph's anchor selection and anchor sets to the deletion's
+// record, then deletes the selected anchors on the master and clears the
+// selection.
+void RecordAndDeleteSelectedAnchors(TGlyphAnchors& aAnchors, TGlyphContainer& aGlyph, TFontMaster& aMaster,
+                                    TStream& aRecord) {
+  TAnchorSelection& selection = aGlyph.GetAnchorSelection();
+  selection.SaveToStream(aRecord);
+  SaveGlyphAnchorSets(aAnchors, aGlyph, aRecord);
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TAnchorSelectionItem item = selection.Item(i);
+    aAnchors.DeleteAnchor(&aGlyph, &aAnchors.AnchorClassById(item.AnchorClassIndex), item.Mark, item.ComponentIndex,
+                          &aMaster);
+  }
+  selection.ClearItems();
+}
+
 }  // namespace
 
 void TTrueTypeFontManager::DoDeleteAnchors(TGlyphContainer& aGlyph, TFontMaster& aFontMaster) {
@@ -307,22 +323,7 @@ void TTrueTypeFontManager::DoDeleteAnchors(TGlyphContainer& aGlyph, TFontMaster&
   TMemoryStream& record = AddUndoItem(&TTrueTypeFontManager::RestoreInsertAnchors);
   WriteHeaderAnchorLayer(record, aGlyph, aFontMaster);
   anchors.ValidateSelection(&aGlyph, &aFontMaster);
-  TAnchorSelection& selection = aGlyph.GetAnchorSelection();
-  selection.SaveToStream(record);
-  for (int32_t i = 0; i < selection.Count(); ++i) {
-    const TAnchorSelectionItem item = selection.Item(i);
-    const TOTGPOSAnchor* anchor =
-        anchors.FindAnchor(&aGlyph, item.AnchorClassIndex, item.Mark, item.ComponentIndex, &aFontMaster);
-    WriteInteger(record, AnchorExists(anchor) ? anchor->fXCoord : 0);
-    WriteInteger(record, AnchorExists(anchor) ? anchor->fYCoord : 0);
-  }
-  SaveGlyphAnchorSets(anchors, aGlyph, record);
-  for (int32_t i = 0; i < selection.Count(); ++i) {
-    const TAnchorSelectionItem item = selection.Item(i);
-    anchors.DeleteAnchor(&aGlyph, &anchors.AnchorClassById(item.AnchorClassIndex), item.Mark, item.ComponentIndex,
-                         &aFontMaster);
-  }
-  selection.ClearItems();
+  RecordAndDeleteSelectedAnchors(anchors, aGlyph, aFontMaster, record);
   aGlyph.AnchorsChanged();
   fFontContainer->AnchorsChanged();
 }
@@ -337,12 +338,7 @@ void TTrueTypeFontManager::RestoreInsertAnchors(TUndoRedoRepeatItem&, TMemoryStr
   TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RedoDeleteAnchors);
   WriteHeaderAnchorLayer(inverse, *glyph, *master);
   selection.SaveToStream(inverse);
-  // The positions of the deleted anchors, then the sets they were deleted
-  // from, which come back whole.
-  for (int32_t i = 0; i < selection.Count(); ++i) {
-    ReadInteger(aStream);
-    ReadInteger(aStream);
-  }
+  // The sets the anchors were deleted from come back whole.
   LoadGlyphAnchorSets(anchors, *glyph, aStream);
   glyph->AnchorsChanged();
   fFontContainer->AnchorsChanged();
@@ -357,22 +353,7 @@ void TTrueTypeFontManager::RedoDeleteAnchors(TUndoRedoRepeatItem&, TMemoryStream
   TGlyphAnchors& anchors = fFontContainer->GlyphAnchors();
   TMemoryStream& inverse = AddUndoItem(&TTrueTypeFontManager::RestoreInsertAnchors);
   WriteHeaderAnchorLayer(inverse, *glyph, *master);
-  TAnchorSelection& selection = glyph->GetAnchorSelection();
-  selection.SaveToStream(inverse);
-  for (int32_t i = 0; i < selection.Count(); ++i) {
-    const TAnchorSelectionItem item = selection.Item(i);
-    const TOTGPOSAnchor* anchor =
-        anchors.FindAnchor(glyph, item.AnchorClassIndex, item.Mark, item.ComponentIndex, master);
-    WriteInteger(inverse, AnchorExists(anchor) ? anchor->fXCoord : 0);
-    WriteInteger(inverse, AnchorExists(anchor) ? anchor->fYCoord : 0);
-  }
-  SaveGlyphAnchorSets(anchors, *glyph, inverse);
-  for (int32_t i = 0; i < selection.Count(); ++i) {
-    const TAnchorSelectionItem item = selection.Item(i);
-    anchors.DeleteAnchor(glyph, &anchors.AnchorClassById(item.AnchorClassIndex), item.Mark, item.ComponentIndex,
-                         master);
-  }
-  selection.ClearItems();
+  RecordAndDeleteSelectedAnchors(anchors, *glyph, *master, inverse);
   glyph->AnchorsChanged();
   fFontContainer->AnchorsChanged();
 }
